@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "CompressPage.h"
+#include "Version.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -147,7 +148,7 @@ CLI::App& Define(CLI::App& app, Flags& flags, std::string& options, std::string&
   // File names may begin with "/" on every platform, even where CLI11 would
   // read "/name" as an option.
   app.allow_windows_style_options(false);
-  app.set_version_flag("--version", std::string("htmlcompress ") + HTMLCOMPRESS_VERSION,
+  app.set_version_flag("--version", "htmlcompress " + std::string(velmar::kVersion),
                        "Print the version and exit");
   app.set_help_flag("-h,--help", "Print this help and exit");
   app.add_option("-o,--output", output, "Write the one page to FILE")->type_name("FILE");

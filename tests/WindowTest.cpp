@@ -89,8 +89,8 @@ class WindowTest : public QObject {
     const struct {
       const char* name;
       const char* help;
-    } picture_buttons[] = {{"SpeedButton1", "Choose the source file"},
-                           {"SpeedButton2", "Choose the target file"}};
+    } picture_buttons[] = {{"SpeedButton1", "Choose the source file (F4)"},
+                           {"SpeedButton2", "Choose the target file (F4)"}};
     for (const auto& [name, help] : picture_buttons) {
       auto* picture = Child<QToolButton>(window, name);
       QCOMPARE(picture->focusPolicy(), Qt::NoFocus);
@@ -227,20 +227,84 @@ class WindowTest : public QObject {
     QVERIFY(!QFile::exists(folder_.filePath("keys.min.html")));
   }
 
-  void FailuresSayWhatFailed() {
-    WriteFile(folder_.filePath("ok.html"), "x");
+  void FailuresSayWhatFailedAndWhy() {
+    WriteFile(folder_.filePath("ok.html"), "x  y");
     WriteFile(folder_.filePath("empty.html"), "");
     TCompressor window;
+    auto* status = Child<QLabel>(window, "Label3");
+    Compress(window, folder_.filePath("ok.html"), folder_.filePath("t0.html"));
+    QCOMPARE(status->toolTip(), QStringLiteral("4 -> 3 bytes, -25.0%"));
+
+    // The tooltip gives the system's reason, not the last run's saving.
     Compress(window, folder_.filePath("missing.html"), folder_.filePath("t1.html"));
     QCOMPARE(Status(window), QStringLiteral("Source file could not be read!"));
+    QCOMPARE(status->toolTip(), QStringLiteral("No such file or directory"));
     QVERIFY(!QFile::exists(folder_.filePath("t1.html")));
 
     Compress(window, folder_.filePath("ok.html"), folder_.filePath("nowhere/t2.html"));
     QCOMPARE(Status(window), QStringLiteral("Target file could not be written!"));
+    QCOMPARE(status->toolTip(), QStringLiteral("No such file or directory"));
 
     Compress(window, folder_.filePath("empty.html"), folder_.filePath("t3.html"));
     QCOMPARE(Status(window), QStringLiteral("Compressing done..."));
     QCOMPARE(ReadFile(folder_.filePath("t3.html")), QByteArray());
+  }
+
+  // F4 and Alt+Down open the dialog of the box that has the focus, as in a
+  // box with a browse button; the picture buttons stay out of the tab order.
+  void KeysOpenTheDialogOfTheFocusedBox_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("F4 in Source File") << "Edit1"
+                                       << "OpenHTMLDialog" << int(Qt::Key_F4) << 0;
+    QTest::newRow("Alt+Down in Source File")
+        << "Edit1"
+        << "OpenHTMLDialog" << int(Qt::Key_Down) << int(Qt::AltModifier);
+    QTest::newRow("F4 in Target File") << "Edit2"
+                                       << "SaveDialog1" << int(Qt::Key_F4) << 0;
+    QTest::newRow("Alt+Down in Target File")
+        << "Edit2"
+        << "SaveDialog1" << int(Qt::Key_Down) << int(Qt::AltModifier);
+  }
+  void KeysOpenTheDialogOfTheFocusedBox() {
+    QFETCH(QString, box);
+    QFETCH(QString, dialog);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    TCompressor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* edit = Child<QLineEdit>(window, box.toLatin1().constData());
+    edit->setFocus();
+    QFileDialog* file_dialog = Child<QFileDialog>(window, dialog.toLatin1().constData());
+    const QString chosen = folder_.filePath("by-key.html");
+    bool opened = false;
+    QTimer::singleShot(50, file_dialog, [&] {
+      opened = file_dialog->isVisible();
+      Confirm(*file_dialog, chosen);
+    });
+    QTest::keyClick(edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(opened);
+    QCOMPARE(edit->text(), QDir::toNativeSeparators(chosen));
+  }
+
+  // A long name shows its end (the file's own name) and the box's tooltip
+  // all of it.
+  void LongNamesShowTheirEnd() {
+    const QString deep = folder_.filePath(QString(60, u'd') + QStringLiteral("/") +
+                                          QString(60, u'e') + QStringLiteral("/page.html"));
+    TCompressor window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.OpenWith(deep);
+    for (const char* name : {"Edit1", "Edit2"}) {
+      auto* edit = Child<QLineEdit>(window, name);
+      QCOMPARE(edit->cursorPosition(), static_cast<int>(edit->text().size()));
+      QCOMPARE(edit->toolTip(), edit->text());
+    }
+    QVERIFY(Child<QLineEdit>(window, "Edit2")->text().endsWith(QStringLiteral("page.min.html")));
   }
 
   void DialogsFillTheirBoxAndRememberTheirName() {

@@ -1,18 +1,20 @@
-// TCompressor: the program's one window. The user names a source and a
-// target file, by typing or through the two file dialogs, and presses
-// Compress; the window drives its THTMLCompressor through load, compress
-// and save and reports on the status line (Label3).
+// TCompressor: the program's one window, on Qt. The user names a source and
+// a target file, by typing or through the two file dialogs, and presses
+// Compress; the window runs the steps both windows share
+// (CompressorSteps.h) and reports on the status line (Label3).
 
-#ifndef VELMAR_APP_UNIT_COMPRESSOR_H_
-#define VELMAR_APP_UNIT_COMPRESSOR_H_
+#ifndef VELMAR_APP_QT_UNIT_COMPRESSOR_H_
+#define VELMAR_APP_QT_UNIT_COMPRESSOR_H_
 
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <string_view>
 
 #include "HTMLCompressor.h"
 
 class QFileDialog;
+class QLineEdit;
 
 namespace Ui {
 class TCompressor;
@@ -30,13 +32,6 @@ class TCompressor : public QWidget {
   // "Open with" passes.
   void OpenWith(const QString& file);
 
-  // The status texts.
-  static constexpr const char* kStatusStart = "Please select input- and output file!";
-  static constexpr const char* kStatusCompressing = "Compressing...";
-  static constexpr const char* kStatusDone = "Compressing done...";
-  static constexpr const char* kStatusReadFailed = "Source file could not be read!";
-  static constexpr const char* kStatusWriteFailed = "Target file could not be written!";
-
  private slots:
   void CompressBtnClick();
   void SpeedButton1Click();
@@ -50,10 +45,10 @@ class TCompressor : public QWidget {
     QString confirmed_filter;
   };
 
-  void SetStatus(const char* text);
+  void SetStatus(std::string_view text);
   // Shows the dialog; on confirmation puts the chosen name, with its full
   // path, into `edit`'s text and remembers it.
-  void ChooseFile(RememberingDialog& chooser, class QLineEdit* edit);
+  void ChooseFile(RememberingDialog& chooser, QLineEdit* edit);
 
   std::unique_ptr<Ui::TCompressor> ui;
   RememberingDialog OpenHTMLDialog;
@@ -61,4 +56,4 @@ class TCompressor : public QWidget {
   RememberingDialog SaveDialog1;
 };
 
-#endif  // VELMAR_APP_UNIT_COMPRESSOR_H_
+#endif  // VELMAR_APP_QT_UNIT_COMPRESSOR_H_

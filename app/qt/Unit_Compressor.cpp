@@ -5,32 +5,42 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
-#include <QLocale>
+#include <QKeySequence>
 #include <QMessageBox>
-#include <cstdint>
+#include <QShortcut>
+#include <QStringList>
 #include <exception>
 #include <filesystem>
 
+#include "CompressorSteps.h"
 #include "ui_Unit_Compressor.h"
 
 namespace {
 
-constexpr const char* kOpenPatterns =
-    "*.html *.htm *.shtml *.chtml *.asp *.cfm *.dhtml *.dhtm *.phtml *.phtm *.ephtml *.ephtm";
-constexpr const char* kSavePatterns =
-    "*.htm *.html *.shtml *.chtml *.asp *.cfm *.dhtml *.dhtm *.phtml *.phtm *.ephtml *.ephtm";
+namespace steps = velmar::window;
+
+QString Text(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// "HTML files (*.html *.htm ...)": Qt's form of a filter. Only "HTML
+// files" is shown (HideNameFilterDetails).
+template <typename Patterns>
+QString HtmlFilesFilter(const Patterns& patterns) {
+  QStringList list;
+  for (std::string_view pattern : patterns) list << Text(pattern);
+  return QStringLiteral("%1 (%2)").arg(Text(steps::kHtmlFilesName), list.join(u' '));
+}
+
 // Shown as "All files (*.*)"; it matches names without a dot too, as "*.*"
 // does on Windows.
-constexpr const char* kAllFilesFilter = "All files (*.*) (*)";
-
-QString HtmlFilesFilter(const char* patterns) {
-  return QStringLiteral("HTML files (%1)").arg(QLatin1String(patterns));
-}
+QString AllFilesFilter() { return Text(steps::kAllFilesName) + QStringLiteral(" (*)"); }
 
 // Qt's own dialog, so that it looks the same everywhere and tests can drive
 // it. The window owns it; it keeps its folder between uses.
+template <typename Patterns>
 QFileDialog* MakeDialog(QWidget* window, const char* name, QFileDialog::AcceptMode mode,
-                        const char* patterns) {
+                        const Patterns& patterns) {
   auto* dialog = new QFileDialog(window);
   dialog->setObjectName(QLatin1String(name));
   dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -38,8 +48,8 @@ QFileDialog* MakeDialog(QWidget* window, const char* name, QFileDialog::AcceptMo
   dialog->setOption(QFileDialog::DontConfirmOverwrite, mode == QFileDialog::AcceptSave);
   dialog->setAcceptMode(mode);
   dialog->setFileMode(QFileDialog::AnyFile);  // a name that does not exist yet is fine
-  dialog->setDefaultSuffix(QStringLiteral("htm"));
-  dialog->setNameFilters({HtmlFilesFilter(patterns), QLatin1String(kAllFilesFilter)});
+  dialog->setDefaultSuffix(Text(steps::kDefaultExtension));
+  dialog->setNameFilters({HtmlFilesFilter(patterns), AllFilesFilter()});
   return dialog;
 }
 
@@ -48,6 +58,14 @@ std::filesystem::path ToPath(const QString& name) {
   return std::filesystem::path(name.toStdWString());
 #else
   return std::filesystem::path(QFile::encodeName(name).toStdString());
+#endif
+}
+
+QString FromPath(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return QString::fromStdWString(path.wstring());
+#else
+  return QFile::decodeName(QByteArray::fromStdString(path.string()));
 #endif
 }
 
@@ -60,15 +78,11 @@ QIcon TwoSizes(const QString& name) {
   return icon;
 }
 
-// "770 -> 663 bytes, -13.9%", digits grouped as in English.
-QString SavingText(std::int64_t before, std::int64_t after) {
-  const QLocale english(QLocale::English);
-  QString text = QStringLiteral("%1 -> %2 bytes, ")
-                     .arg(english.toString(static_cast<qlonglong>(before)),
-                          english.toString(static_cast<qlonglong>(after)));
-  if (before == after) return text + QStringLiteral("unchanged");
-  const double saving = 100.0 * static_cast<double>(before - after) / static_cast<double>(before);
-  return text + QStringLiteral("-%1%").arg(saving, 0, 'f', 1);
+// A name longer than its box shows its end, the file's own name; the
+// tooltip holds all of it.
+void ShowName(QLineEdit* edit, const QString& name) {
+  edit->setText(name);
+  edit->setCursorPosition(static_cast<int>(name.size()));
 }
 
 }  // namespace
@@ -88,9 +102,14 @@ TCompressor::TCompressor(QWidget* parent)
   ui->SpeedButton1->setIcon(TwoSizes(QStringLiteral("open")));
   ui->SpeedButton2->setIcon(TwoSizes(QStringLiteral("save")));
   ui->CompressBtn->setIcon(TwoSizes(QStringLiteral("compress")));
+  ui->SpeedButton1->setToolTip(Text(steps::kChooseSourceTip));
+  ui->SpeedButton1->setAccessibleName(Text(steps::kChooseSourceTip));
+  ui->SpeedButton2->setToolTip(Text(steps::kChooseTargetTip));
+  ui->SpeedButton2->setAccessibleName(Text(steps::kChooseTargetTip));
   OpenHTMLDialog.dialog =
-      MakeDialog(this, "OpenHTMLDialog", QFileDialog::AcceptOpen, kOpenPatterns);
-  SaveDialog1.dialog = MakeDialog(this, "SaveDialog1", QFileDialog::AcceptSave, kSavePatterns);
+      MakeDialog(this, "OpenHTMLDialog", QFileDialog::AcceptOpen, steps::kOpenPatterns);
+  SaveDialog1.dialog =
+      MakeDialog(this, "SaveDialog1", QFileDialog::AcceptSave, steps::kSavePatterns);
   ui->Label1->adjustSize();
   ui->Label2->adjustSize();
   ui->Label3->adjustSize();
@@ -98,49 +117,59 @@ TCompressor::TCompressor(QWidget* parent)
   connect(ui->CompressBtn, &QPushButton::clicked, this, &TCompressor::CompressBtnClick);
   connect(ui->SpeedButton1, &QToolButton::clicked, this, &TCompressor::SpeedButton1Click);
   connect(ui->SpeedButton2, &QToolButton::clicked, this, &TCompressor::SpeedButton2Click);
+
+  // The picture buttons take no focus, so the keyboard reaches their
+  // dialogs from the boxes beside them: F4 or Alt+Down, as in a box with a
+  // browse button. Each box's tooltip shows its whole name.
+  const struct {
+    QLineEdit* edit;
+    void (TCompressor::*choose)();
+  } boxes[] = {{ui->Edit1, &TCompressor::SpeedButton1Click},
+               {ui->Edit2, &TCompressor::SpeedButton2Click}};
+  for (const auto& [edit, choose] : boxes) {
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_F4), QKeySequence(Qt::ALT | Qt::Key_Down)}) {
+      auto* shortcut = new QShortcut(keys, edit, nullptr, nullptr, Qt::WidgetShortcut);
+      connect(shortcut, &QShortcut::activated, this, choose);
+    }
+    connect(edit, &QLineEdit::textChanged, edit, &QLineEdit::setToolTip);
+  }
   ui->Edit1->setFocus();
 }
 
 TCompressor::~TCompressor() = default;
 
 void TCompressor::CompressBtnClick() {
-  if (ui->Edit1->text().isEmpty()) return;
-  if (ui->Edit2->text().isEmpty()) return;
-  if (!HTMLCompressor.LoadFromFile(ToPath(ui->Edit1->text()))) {
-    SetStatus(kStatusReadFailed);
-    return;
-  }
-  SetStatus(kStatusCompressing);
-  ui->Label3->repaint();  // seen during a long run, before the event loop is back
+  steps::CompressionResult result;
   try {
-    HTMLCompressor.Compress();
+    result = steps::CompressFiles(HTMLCompressor, ToPath(ui->Edit1->text()),
+                                  ToPath(ui->Edit2->text()), [this] {
+                                    SetStatus(steps::kStatusCompressing);
+                                    // seen during a long run, before the event loop is back
+                                    ui->Label3->repaint();
+                                  });
   } catch (const std::exception& error) {
     QMessageBox::critical(this, windowTitle(), QString::fromLocal8Bit(error.what()));
     return;
   }
-  if (!HTMLCompressor.SaveToFile(ToPath(ui->Edit2->text()))) {
-    SetStatus(kStatusWriteFailed);
-    return;
+  if (const auto status = steps::StatusText(result)) {
+    SetStatus(*status);
+    ui->Label3->setToolTip(Text(steps::StatusToolTip(result)));
   }
-  SetStatus(kStatusDone);
-  ui->Label3->setToolTip(SavingText(HTMLCompressor.Size(), HTMLCompressor.CompressedSize()));
 }
 
 void TCompressor::OpenWith(const QString& file) {
-  const QFileInfo source(file);
-  ui->Edit1->setText(QDir::toNativeSeparators(source.absoluteFilePath()));
-  const QString target = source.suffix().isEmpty() ? source.fileName() + QStringLiteral(".min.html")
-                                                   : source.completeBaseName() +
-                                                         QStringLiteral(".min.") + source.suffix();
-  ui->Edit2->setText(QDir::toNativeSeparators(source.absoluteDir().filePath(target)));
+  const std::filesystem::path source = std::filesystem::absolute(ToPath(file));
+  ShowName(ui->Edit1, QDir::toNativeSeparators(FromPath(source)));
+  ShowName(ui->Edit2, QDir::toNativeSeparators(FromPath(steps::ProposedTarget(source))));
 }
 
 void TCompressor::SpeedButton1Click() { ChooseFile(OpenHTMLDialog, ui->Edit1); }
 
 void TCompressor::SpeedButton2Click() { ChooseFile(SaveDialog1, ui->Edit2); }
 
-void TCompressor::SetStatus(const char* text) {
-  ui->Label3->setText(QLatin1String(text));
+void TCompressor::SetStatus(std::string_view text) {
+  ui->Label3->setText(Text(text));
   ui->Label3->adjustSize();
 }
 
@@ -154,5 +183,5 @@ void TCompressor::ChooseFile(RememberingDialog& chooser, QLineEdit* edit) {
   if (chosen.isEmpty()) return;
   chooser.confirmed_name = chosen.first();
   chooser.confirmed_filter = dialog.selectedNameFilter();
-  edit->setText(QDir::toNativeSeparators(chooser.confirmed_name));
+  ShowName(edit, QDir::toNativeSeparators(chooser.confirmed_name));
 }
