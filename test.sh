@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-packages.sh cmake g++ make pkg-config libcli11-dev libgumbo-dev qt6-base-dev \
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev g++-mingw-w64-x86-64-posix \
-  wine64 wine
+  wine64 wine nsis unzip dpkg-dev lintian
 
 jobs=$(nproc)
 
@@ -27,6 +27,15 @@ cmake --build build-asan -j "$jobs" --target engine_tests verify_tests cli_tests
 echo "== under AddressSanitizer and UndefinedBehaviorSanitizer"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$jobs")
+
+# The Debian package, from a Release build as users get it.
+echo "== Debian package"
+cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DHTMLCOMPRESS_WERROR=ON \
+  -DHTMLCOMPRESS_BUILD_TESTS=OFF -DHTMLCOMPRESS_BUILD_BENCH=OFF >/dev/null
+cmake --build build-package -j "$jobs"
+rm -f build-package/*.deb
+(cd build-package && cpack -G DEB >/dev/null)
+tests/linux/DebianPackage.sh build-package/*.deb
 
 # The fuzz targets under libFuzzer for a short, fixed number of runs from
 # the seed corpus (docs/HACKING.md tells how to run them for longer).
@@ -58,3 +67,9 @@ wine build-windows/cli/htmlcompress.exe "$roundtrip/sample.html" "$roundtrip/win
 build-test/cli/htmlcompress "$roundtrip/sample.html" "$roundtrip/linux.min.html"
 cmp "$roundtrip/windows.min.html" "$roundtrip/linux.min.html"
 echo "Windows and Linux builds give the same bytes"
+
+# The installer and the ZIP for Windows, and the installer's round trip.
+rm -f build-windows/*.exe build-windows/*.zip
+(cd build-windows && cpack -G "NSIS;ZIP" >/dev/null)
+tests/windows/InstallerRoundTrip.sh build-windows/*-win64.exe build-windows/*-win64.zip \
+  build-package/cli/htmlcompress

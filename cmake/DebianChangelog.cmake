@@ -1,0 +1,75 @@
+# Writes CHANGELOG.md as a Debian changelog, gzipped, for the package's
+# share/doc: one entry per "## VERSION (YYYY-MM-DD)" heading, each of its
+# paragraphs and list items one "*" item, wrapped at 78 columns.
+#
+#   cmake -DSOURCE=CHANGELOG.md -DOUTPUT=changelog.gz -DPACKAGE=name
+#         -DMAINTAINER="Name <mail>" -P DebianChangelog.cmake
+
+# Semicolons would split CMake's lists: they travel as "<semicolon>" until written.
+file(READ ${SOURCE} source)
+string(REPLACE ";" "<semicolon>" source "${source}")
+string(REPLACE "\n" ";" lines "${source}")
+set(text "")
+set(version "")
+set(item "")
+
+# Appends `item` as one wrapped "*" item to `text`.
+macro(flush_item)
+  string(STRIP "${item}" item)
+  string(REPLACE "**" "" item "${item}")
+  string(REPLACE "`" "" item "${item}")
+  if(NOT item STREQUAL "")
+    string(REGEX REPLACE "[ ]+" ";" words "${item}")
+    set(line "  *")
+    foreach(word IN LISTS words)
+      string(LENGTH "${line} ${word}" length)
+      if(length GREATER 78)
+        string(APPEND text "${line}\n")
+        set(line "    ${word}")
+      else()
+        string(APPEND line " ${word}")
+      endif()
+    endforeach()
+    string(APPEND text "${line}\n")
+  endif()
+  set(item "")
+endmacro()
+
+macro(flush_entry)
+  flush_item()
+  if(NOT version STREQUAL "")
+    execute_process(COMMAND date -u -R -d "${date} 00:00:00" OUTPUT_VARIABLE stamp
+                    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    string(APPEND text "\n -- ${MAINTAINER}  ${stamp}\n\n")
+  endif()
+endmacro()
+
+foreach(line IN LISTS lines)
+  if(line MATCHES "^## ([^ ]+) \\(([0-9-]+)\\)")
+    set(next_version ${CMAKE_MATCH_1})
+    set(next_date ${CMAKE_MATCH_2})
+    flush_entry()
+    set(version ${next_version})
+    set(date ${next_date})
+    string(APPEND text "${PACKAGE} (${version}) stable; urgency=medium\n\n")
+  elseif(version STREQUAL "")
+    continue()
+  elseif(line MATCHES "^- (.*)")
+    set(first "${CMAKE_MATCH_1}")
+    flush_item()
+    set(item "${first}")
+  elseif(line MATCHES "^[ ]*$")
+    flush_item()
+  else()
+    string(STRIP "${line}" line)
+    string(APPEND item " ${line}")
+  endif()
+endforeach()
+flush_entry()
+
+get_filename_component(folder ${OUTPUT} DIRECTORY)
+file(MAKE_DIRECTORY ${folder})
+string(REGEX REPLACE "\n\n$" "\n" text "${text}")
+string(REPLACE "<semicolon>" ";" text "${text}")
+file(WRITE ${OUTPUT}.txt "${text}")
+execute_process(COMMAND gzip -9nc ${OUTPUT}.txt OUTPUT_FILE ${OUTPUT} COMMAND_ERROR_IS_FATAL ANY)
