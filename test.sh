@@ -57,16 +57,11 @@ cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake 
   -DCMAKE_BUILD_TYPE=Release -DHTMLCOMPRESS_WERROR=ON -DHTMLCOMPRESS_BUILD_APP=OFF \
   -DHTMLCOMPRESS_BUILD_BENCH=OFF -DHTMLCOMPRESS_BUILD_VERIFY=OFF >/dev/null
 cmake --build build-windows -j "$jobs" --target htmlcompress engine_tests
-export WINEPREFIX="$PWD/build-windows/wineprefix" WINEDEBUG=-all
+# winemenubuilder would copy Start menu entries into this machine's menus.
+export WINEPREFIX="$PWD/build-windows/wineprefix" WINEDEBUG=-all \
+  WINEDLLOVERRIDES="winemenubuilder.exe=d"
 wine build-windows/tests/engine_tests.exe --gtest_brief=1
-roundtrip=$(mktemp -d)
-trap 'rm -rf "$roundtrip"' EXIT
-cp examples/sample.html "$roundtrip/sample.html"
-echo old > "$roundtrip/windows.min.html"
-wine build-windows/cli/htmlcompress.exe "$roundtrip/sample.html" "$roundtrip/windows.min.html"
-build-test/cli/htmlcompress "$roundtrip/sample.html" "$roundtrip/linux.min.html"
-cmp "$roundtrip/windows.min.html" "$roundtrip/linux.min.html"
-echo "Windows and Linux builds give the same bytes"
+tests/windows/CommandUnderWine.sh build-windows/cli/htmlcompress.exe build-test/cli/htmlcompress
 
 # The installer and the ZIP for Windows, and the installer's round trip.
 rm -f build-windows/*.exe build-windows/*.zip

@@ -31,6 +31,8 @@
 
 #include "CompressPage.h"
 #include "Figures.h"
+#include "Names.h"
+#include "Terminal.h"
 
 namespace htmlcompress {
 namespace {
@@ -44,7 +46,7 @@ constexpr std::string_view kHtmlExtensions[] = {".html",  ".htm",  ".shtml",  ".
                                                 ".asp",   ".cfm",  ".dhtml",  ".dhtm",
                                                 ".phtml", ".phtm", ".ephtml", ".ephtm"};
 
-std::string Quoted(const fs::path& name) { return htmlcompress::Quoted(name.string()); }
+std::string Quoted(const fs::path& name) { return htmlcompress::Quoted(NameOf(name)); }
 
 // The folder at `relative` below `root`, each step without following a link.
 bool OpenFolder(const Folder& root, const fs::path& relative, Folder& folder,
@@ -53,7 +55,7 @@ bool OpenFolder(const Folder& root, const fs::path& relative, Folder& folder,
   Folder next;
   for (const fs::path& name : relative) {
     Folder child;
-    if (!at->Child(name.string(), child, error)) return false;
+    if (!at->Child(NameOf(name), child, error)) return false;
     next = std::move(child);
     at = &next;
   }
@@ -66,11 +68,11 @@ bool OpenFolder(const Folder& root, const fs::path& relative, Folder& folder,
 // the lines they print.
 struct Progress {
   std::atomic<std::size_t> next{0};
-  std::atomic<std::size_t> done{0};
+  std::atomic<std::size_t> processed{0};  // files read and written, or failed
   std::atomic<std::size_t> compressed{0};
   std::atomic<std::size_t> copied{0};
   std::atomic<int> failed{0};
-  std::atomic<int> kept{0};                    // by --verify
+  std::atomic<int> kept{0};                    // by --verify, and written
   std::atomic<std::int64_t> verify_micros{0};  // summed over the workers
   std::atomic<std::uintmax_t> bytes_read{0};   // of files started, as their reading ends
   std::atomic<std::uintmax_t> bytes_in{0};
@@ -129,9 +131,10 @@ struct Written {
   fs::path source_name;
   fs::path target_name;
   bool compress = true;
+  bool kept = false;  // by --verify: counted as kept, not as compressed
   std::uintmax_t before = 0;
   std::uintmax_t after = 0;
-  double verify_seconds = 0;
+  std::string stats_note;
 };
 
 // A group is committed when it holds this many files or bytes: enough for
@@ -178,7 +181,7 @@ void RunJob(const Job& job, const BatchSettings& settings, velmar::THTMLCompress
   auto fail = [&](const std::string& message) {
     Report(progress, message);
     ++progress.failed;
-    ++progress.done;
+    ++progress.processed;
   };
   try {
     if (written.size() == written.capacity()) written.reserve(2 * written.size() + 16);
@@ -192,7 +195,7 @@ void RunJob(const Job& job, const BatchSettings& settings, velmar::THTMLCompress
     if (!folders->Open(job.source.parent_path(), error, failed)) {
       return fail("cannot open folder " + Quoted(failed) + ": " + error.message());
     }
-    const std::string name = job.source.filename().string();
+    const std::string name = NameOf(job.source.filename());
     velmar::ByteBlock block;
     if (!folders->source().Info(name, info, error) ||
         !folders->source().ReadFile(name, block, error)) {
@@ -212,10 +215,7 @@ void RunJob(const Job& job, const BatchSettings& settings, velmar::THTMLCompress
       return fail("out of memory for " + Quoted(source_name));
     }
     progress.verify_micros += static_cast<std::int64_t>(outcome.verify_seconds * 1e6);
-    if (outcome.kept) {
-      Report(progress, Quoted(source_name) + ": " + *outcome.kept);
-      ++progress.kept;
-    }
+    if (outcome.kept) Report(progress, Quoted(source_name) + ": " + *outcome.kept);
   }
 
   const std::string_view document = compressor.Document();
@@ -227,9 +227,10 @@ void RunJob(const Job& job, const BatchSettings& settings, velmar::THTMLCompress
     entry = {source_name,
              target_name,
              job.compress,
+             outcome.kept.has_value(),
              static_cast<std::uintmax_t>(compressor.Size()),
              static_cast<std::uintmax_t>(document.size()),
-             outcome.verify_seconds};
+             outcome.StatsNote()};
   } catch (const std::bad_alloc&) {
     return fail("out of memory for " + Quoted(source_name));
   }
@@ -245,7 +246,7 @@ void RunJob(const Job& job, const BatchSettings& settings, velmar::THTMLCompress
   }
   auto add = [&] {
     return mirror
-               ? group.Add(folders->target(), job.target.filename().string(), bytes, error, options)
+               ? group.Add(folders->target(), NameOf(job.target.filename()), bytes, error, options)
                : group.Add(job.target, bytes, error, options);
   };
   bool added = add();
@@ -255,6 +256,7 @@ void RunJob(const Job& job, const BatchSettings& settings, velmar::THTMLCompress
   }
   if (!added) return fail("cannot write " + Quoted(target_name) + ": " + error.message());
   written.push_back(std::move(entry));
+  ++progress.processed;
 }
 
 // Commits a worker's group and gives each of its files its line and figures.
@@ -269,7 +271,6 @@ void CommitGroup(velmar::fileio::WriteGroup& group, std::vector<Written>& writte
         k < errors.size()
             ? errors[k]
             : (all ? std::error_code() : std::make_error_code(std::errc::not_enough_memory));
-    ++progress.done;
     if (error) {
       Report(progress, "cannot write " + Quoted(file.target_name) + ": " + error.message());
       ++progress.failed;
@@ -277,23 +278,44 @@ void CommitGroup(velmar::fileio::WriteGroup& group, std::vector<Written>& writte
     }
     progress.bytes_in += file.before;
     progress.bytes_out += file.after;
-    ++(file.compress ? progress.compressed : progress.copied);
+    if (file.kept) {
+      ++progress.kept;
+    } else {
+      ++(file.compress ? progress.compressed : progress.copied);
+    }
     if (settings.stats && file.compress) {
       std::lock_guard lock(progress.output);
       std::fputs(progress.clear_line, stderr);
-      std::fputs(StatsLine(file.source_name.string(), file.before, file.after, settings.verify,
-                           file.verify_seconds)
-                     .c_str(),
-                 stderr);
+      std::fputs(
+          StatsLine(Quoted(file.source_name), file.before, file.after, file.stats_note).c_str(),
+          stderr);
     }
   }
   written.clear();
 }
 
+// "120/2,370 files, 14.2 MiB of 203 MiB, 96.1 MiB/s, 2 s left": sizes and
+// rate in binary units alike.
+std::string ProgressLine(std::size_t processed, std::size_t files, std::uintmax_t read,
+                         std::uintmax_t total, double seconds) {
+  const double rate = static_cast<double>(read) / std::max(seconds, 1e-9);  // bytes a second
+  std::string line = Thousands(processed) + "/" + Counted(files, "file") + ", " + Readable(read) +
+                     " of " + Readable(total);
+  char figures[64];
+  std::snprintf(figures, sizeof figures, ", %.1f MiB/s", rate / (1 << 20));
+  line += figures;
+  if (rate > 0) {
+    std::snprintf(figures, sizeof figures, ", %.0f s left",
+                  static_cast<double>(total - std::min(read, total)) / rate);
+    line += figures;
+  }
+  return line;
+}
+
 // The summary line: what was done, what went wrong, and the figures.
 std::string Summary(const Progress& progress, const BatchSettings& settings, int skipped,
                     double seconds) {
-  const std::size_t written = progress.compressed + progress.copied;
+  const std::size_t written = progress.compressed + progress.copied + progress.kept;
   std::string summary = written == 0 ? std::string("nothing compressed")
                                      : Counted(progress.compressed, "file") + " compressed, " +
                                            std::to_string(progress.copied.load()) + " copied";
@@ -342,13 +364,12 @@ std::string Quoted(std::string_view name) {
 }
 
 std::string StatsLine(std::string_view name, std::uintmax_t before, std::uintmax_t after,
-                      bool verified, double verify_seconds) {
+                      std::string_view note) {
   std::string line(name);
   line += ": " + SizeChange(before, after);
-  if (verified) {
-    char time[64];
-    std::snprintf(time, sizeof time, ", verified in %.1f ms", verify_seconds * 1e3);
-    line += time;
+  if (!note.empty()) {
+    line += ", ";
+    line += note;
   }
   line += '\n';
   return line;
@@ -365,7 +386,7 @@ void ApplyOptionSet(const OptionSet& options, velmar::THTMLCompressor& compresso
 }
 
 bool IsHtmlName(const fs::path& name) {
-  std::string extension = name.extension().string();
+  std::string extension = NameOf(name.extension());
   for (char& c : extension) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
@@ -405,7 +426,7 @@ bool PlanMirror(Mirror& mirror, std::vector<Job>& jobs, int& failures, int& skip
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.name < b.name; });
     for (const Entry& entry : entries) {
-      const fs::path name = relative / entry.name;
+      const fs::path name = relative / PathOf(entry.name);
       FileInfo info;
       switch (entry.kind) {
         case Entry::kFolder: {
@@ -498,19 +519,11 @@ int RunJobs(std::vector<Job> jobs, const BatchSettings& settings) {
         std::unique_lock lock(waiting);
         while (!finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return all_done; })) {
           std::lock_guard out(progress.output);
-          const double read = static_cast<double>(progress.bytes_read);
-          const double rate = read / std::max(seconds(), 1e-9);  // bytes a second
-          std::string line = std::to_string(progress.done.load()) + "/" +
-                             Counted(jobs.size(), "file") + ", " + Readable(progress.bytes_read) +
-                             " of " + Readable(total);
-          char figures[64];
-          std::snprintf(figures, sizeof figures, ", %.1f MB/s", rate / 1e6);
-          line += figures;
-          if (rate > 0) {
-            std::snprintf(figures, sizeof figures, ", %.0f s left",
-                          (static_cast<double>(total) - read) / rate);
-            line += figures;
-          }
+          std::string line =
+              ProgressLine(progress.processed, jobs.size(), progress.bytes_read, total, seconds());
+          // A line as wide as the terminal would wrap and leave a copy
+          // behind at each update.
+          line.resize(std::min(line.size(), TerminalWidth() - 1));
           std::fprintf(stderr, "\r\033[K%s", line.c_str());
           std::fflush(stderr);
         }
@@ -537,14 +550,18 @@ int RunJobs(std::vector<Job> jobs, const BatchSettings& settings) {
       Folder parent;
       Folder folder;
       if (!OpenFolder(settings.mirror->target, name.parent_path(), parent, error) ||
-          !parent.Child(name.filename().string(), folder, error, true, permissions)) {
+          !parent.Child(NameOf(name.filename()), folder, error, true, permissions)) {
         Error("cannot set the permissions of " + Quoted(settings.mirror->target_path / name) +
               ": " + error.message());
         ++progress.failed;
       }
     }
   }
-  if (!settings.quiet) Error(Summary(progress, settings, settings.skipped_before, seconds()));
+  // After a failure the summary counts what went wrong, for the log too.
+  const bool trouble = progress.failed + progress.kept + settings.skipped_before > 0;
+  if (settings.summary || (trouble && !settings.quiet)) {
+    Error(Summary(progress, settings, settings.skipped_before, seconds()));
+  }
   return progress.failed + progress.kept;
 }
 

@@ -26,10 +26,11 @@ void Error(const std::string& message);
 // A file name as messages quote it: 'name', with control characters
 // escaped ('a\nb') so that the message stays one line.
 std::string Quoted(std::string_view name);
-// The --stats line of one file: "NAME: N -> M bytes (-P%)", and with
-// `verified` ", verified in T ms"; newline included.
+// The --stats line of one file: "'NAME': N -> M bytes (-P%)", then
+// ", NOTE" when `note` is not empty; newline included. `name` is given as
+// the line shows it (quoted, or "standard input").
 std::string StatsLine(std::string_view name, std::uintmax_t before, std::uintmax_t after,
-                      bool verified = false, double verify_seconds = 0);
+                      std::string_view note = {});
 
 // One file to write: compressed, or copied unchanged (with its times). In a
 // mirror both names are relative to SRC and DST; otherwise they are paths.
@@ -54,7 +55,8 @@ struct BatchSettings {
   OptionSet options{};
   unsigned jobs = 1;               // worker threads
   bool progress = false;           // an updating line on standard error
-  bool quiet = false;              // no summary line
+  bool quiet = false;              // no summary line, even after a failure
+  bool summary = false;            // a summary line, even when all went well
   bool stats = false;              // a line per compressed file
   bool verify = false;             // keep pages that do not read the same uncompressed
   const Mirror* mirror = nullptr;  // the jobs are a mirror's

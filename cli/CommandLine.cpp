@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "CompressPage.h"
+#include "Names.h"
 #include "Version.h"
 
 #ifdef _WIN32
@@ -36,10 +37,15 @@ constexpr std::string_view kUsage =
     "  htmlcompress [OPTIONS] SOURCE -o TARGET\n"
     "  htmlcompress [OPTIONS] --recursive SRC DST   mirror folder SRC into DST\n"
     "  htmlcompress [OPTIONS] --in-place FILE...    replace each FILE by its compressed form\n"
-    "  htmlcompress [OPTIONS] --out-dir DIR FILE... compress each FILE into folder DIR\n";
+    "  htmlcompress [OPTIONS] --out-dir DIR FILE... compress each FILE into folder DIR\n"
+    "\n"
+    "A TARGET that is a folder gets the page under its own name. A TARGET that\n"
+    "is another existing HTML page is refused (a shell turns *.html into two\n"
+    "names); -o TARGET replaces it.\n";
 
-constexpr std::string_view kFooter =
-    "Option names for --options LIST (comma-separated, any letter case; or all, or none):\n"
+constexpr std::string_view kOptionNamesHelp =
+    "Option names for --options LIST (comma-separated, any letter case; all, or\n"
+    "all,-NAME,... for all but some, or none):\n"
     "  SimpleTags   <strong>, <em>, <strike> become <b>, <i>, <s>\n"
     "  Center       <p align=center>...</p> becomes <center>...</center>\n"
     "  InvCommas    drops the quotes a browser does not need: href=\"x\" -> href=x\n"
@@ -56,11 +62,18 @@ constexpr std::string_view kFooter =
     "\n"
     "Examples:\n"
     "  htmlcompress index.html -o dist/index.html\n"
-    "  htmlcompress --verify --recursive site/ dist/\n"
-    "  curl -s http://localhost:8080/ | htmlcompress > snapshot.html\n"
-    "\n"
-    "Exit status: 0 when all went well; 1 when a file could not be read or\n"
-    "written, or --verify kept a page uncompressed; 2 on a usage error.";
+    "  htmlcompress --options all,-Center --recursive site/ dist/\n"
+    "  curl -s http://localhost:8080/ | htmlcompress > snapshot.html\n";
+
+// The footer of --help; what it says of --verify only where it is built.
+std::string Footer() {
+  std::string footer(kOptionNamesHelp);
+  if (CanVerify()) footer += "  htmlcompress --verify --in-place docs/*.html\n";
+  footer += "\nExit status: 0 when all went well; 1 when a file could not be read or\nwritten";
+  footer += CanVerify() ? ", or --verify kept a page uncompressed" : "";
+  footer += "; 2 on a usage error.";
+  return footer;
+}
 
 // The usage lines above instead of CLI11's generic one.
 class HelpFormatter : public CLI::Formatter {
@@ -100,43 +113,116 @@ std::size_t Distance(std::string_view a, std::string_view b) {
   return row[b.size()];
 }
 
-// Turns exactly the listed options on. Returns the problem with the list,
-// or nothing.
+// The name in `names` nearest to `name` in edits, when it is near enough to
+// be what was meant.
+template <typename Names>
+std::optional<std::string_view> Nearest(std::string_view name, const Names& names) {
+  std::optional<std::string_view> best;
+  std::size_t best_distance = 0;
+  for (std::string_view candidate : names) {
+    const std::size_t distance = Distance(Lowered(name), Lowered(candidate));
+    if (!best || distance < best_distance) {
+      best = candidate;
+      best_distance = distance;
+    }
+  }
+  if (best && best_distance <= std::max<std::size_t>(2, name.size() / 3)) return best;
+  return std::nullopt;
+}
+
+// The position of `name` among kOptionNames, in any letter case.
+std::optional<std::size_t> OptionIndex(std::string_view name) {
+  for (std::size_t k = 0; k < kOptionNames.size(); ++k) {
+    if (Lowered(kOptionNames[k]) == Lowered(name)) return k;
+  }
+  return std::nullopt;
+}
+
+std::string UnknownName(std::string_view name) {
+  std::string problem = "unknown option name " + Quoted(name);
+  if (const auto nearest = Nearest(name, kOptionNames)) {
+    problem += "; did you mean " + Quoted(*nearest) + "?";
+  }
+  return problem;
+}
+
+// Turns on exactly what the list names: option names; or "all" alone, or
+// followed by "-Name" items that leave those out; or "none" alone. Returns
+// the problem with the list, or nothing.
 std::optional<std::string> ParseOptionList(std::string_view list, OptionSet& on) {
   on.fill(false);
-  bool named = false;
-  bool all_or_none = false;
+  std::vector<std::string_view> items;
   for (std::size_t begin = 0; begin <= list.size();) {
     const std::size_t comma = std::min(list.find(',', begin), list.size());
     const std::string_view item = Trimmed(list.substr(begin, comma - begin));
     begin = comma + 1;
-    const std::string name = Lowered(item);
-    if (name.empty()) continue;
-    if (name == "all" || name == "none") {
-      on.fill(name == "all");
-      all_or_none = true;
-      continue;
-    }
-    named = true;
-    std::size_t best = 0;
-    for (std::size_t k = 0; k < kOptionNames.size(); ++k) {
-      if (Lowered(kOptionNames[k]) == name) {
-        on[k] = true;
-        best = kOptionNames.size();
-        break;
-      }
-      if (Distance(name, Lowered(kOptionNames[k])) < Distance(name, Lowered(kOptionNames[best]))) {
-        best = k;
-      }
-    }
-    if (best == kOptionNames.size()) continue;
-    std::string problem = "unknown option name " + Quoted(item);
-    if (Distance(name, Lowered(kOptionNames[best])) <= 3) {
-      problem += "; did you mean " + Quoted(kOptionNames[best]) + "?";
-    }
-    return problem;
+    if (!item.empty()) items.push_back(item);
   }
-  if (named && all_or_none) return std::string("'all' and 'none' stand alone in --options");
+  if (items.empty()) return std::string("--options names no option; say 'none' to turn all off");
+  const std::string first = Lowered(items.front());
+  const bool from_all = first == "all";
+  if (first == "none" || from_all) {
+    on.fill(from_all);
+    items.erase(items.begin());
+  }
+  for (const std::string_view item : items) {
+    const bool leave_out = item.front() == '-';
+    const std::string_view name = leave_out ? Trimmed(item.substr(1)) : item;
+    const std::string lowered = Lowered(name);
+    if (lowered == "all" || lowered == "none" || first == "none" || (from_all && !leave_out)) {
+      return std::string(
+          "'all' and 'none' stand alone in --options; 'all,-Center' turns on all but Center");
+    }
+    if (leave_out && !from_all) {
+      return Quoted(item) + " leaves an option out of all: say 'all," + std::string(item) + "'";
+    }
+    const std::optional<std::size_t> index = OptionIndex(name);
+    if (!index) return UnknownName(name);
+    on[*index] = !leave_out;
+  }
+  return std::nullopt;
+}
+
+// The flags, for "did you mean"; from --output on, each takes a value.
+constexpr std::array<std::string_view, 16> kFlags = {
+    "--help",  "-h", "--version", "--recursive", "-r",        "--in-place", "--verify", "--stats",
+    "--quiet", "-q", "--output",  "-o",          "--options", "--out-dir",  "--jobs",   "-j"};
+constexpr std::size_t kFirstWithValue = 10;
+
+// A flag that no one defines, as "unknown option '--stat'; did you mean
+// '--stats'?", before CLI11 would report it in its own words.
+std::optional<std::string> UnknownFlag(const std::vector<std::string>& words) {
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    const std::string_view word = words[k];
+    if (word == "--") return std::nullopt;
+    if (word.size() < 2 || word[0] != '-') continue;
+    // "-rq", "-j4", "-ofile": CLI11 reads the letters one by one.
+    const std::string_view name =
+        word[1] == '-' ? word.substr(0, word.find('=')) : word.substr(0, 2);
+    const auto known = std::find(kFlags.begin(), kFlags.end(), name);
+    if (name == "--verify" && !CanVerify()) {
+      return std::string("--verify is not available in this build");
+    }
+    if (known == kFlags.end()) {
+      std::string problem = "unknown option " + Quoted(name);
+      if (name.size() > 2) {
+        std::vector<std::string_view> long_flags;
+        for (std::string_view flag : kFlags) {
+          if (flag.size() > 2) long_flags.push_back(flag);
+        }
+        if (const auto nearest = Nearest(name, long_flags)) {
+          problem += "; did you mean " + Quoted(*nearest) + "?";
+        }
+      }
+      return problem;
+    }
+    // A value in the next word is no flag, whatever it looks like.
+    const bool takes_value = static_cast<std::size_t>(known - kFlags.begin()) >= kFirstWithValue;
+    if (takes_value && word.find('=') == std::string_view::npos &&
+        (word[1] == '-' || word.size() == 2)) {
+      ++k;
+    }
+  }
   return std::nullopt;
 }
 
@@ -151,22 +237,43 @@ CLI::App& Define(CLI::App& app, Flags& flags, std::string& options, std::string&
   app.set_version_flag("--version", "htmlcompress " + std::string(velmar::kVersion),
                        "Print the version and exit");
   app.set_help_flag("-h,--help", "Print this help and exit");
-  app.add_option("-o,--output", output, "Write the one page to FILE")->type_name("FILE");
+  // A flag given twice: the last one counts, as in most tools.
+  const auto last_wins = CLI::MultiOptionPolicy::TakeLast;
+  app.add_option("-o,--output", output, "Write the one page to FILE (replacing it)")
+      ->type_name("FILE")
+      ->multi_option_policy(last_wins);
   app.add_option("--options", options, "Turn on the options in LIST, the others off")
-      ->type_name("LIST");
+      ->type_name("LIST")
+      ->multi_option_policy(last_wins);
   app.add_flag("-r,--recursive", recursive, "Mirror SRC into DST: compress HTML, copy the rest");
   app.add_flag("--in-place", in_place, "Replace each FILE by its compressed form");
   app.add_option("--out-dir", flags.out_dir, "Compress each FILE into folder DIR")
-      ->type_name("DIR");
+      ->type_name("DIR")
+      ->multi_option_policy(last_wins);
   app.add_option("-j,--jobs", jobs, "Compress N files at once (default: the cores)")
-      ->type_name("N");
-  app.add_flag("--verify", flags.verify,
-               "Check each page with an HTML5 parser; keep it if not same");
+      ->type_name("N")
+      ->multi_option_policy(last_wins);
+  if (CanVerify()) {
+    app.add_flag("--verify", flags.verify,
+                 "Check each page with an HTML5 parser; keep it if not same");
+  }
   app.add_flag("--stats", flags.stats, "Print the sizes before and after, a line per file");
   app.add_flag("-q,--quiet", flags.quiet, "No progress line and no summary");
   app.add_option("FILE", files, "SOURCE [TARGET], SRC DST, or the files of a batch")->type_name("");
-  app.footer(std::string(kFooter));
+  app.footer(Footer());
   return app;
+}
+
+// Whether `target` is a page that exists and is not `source`: a regular
+// file with an HTML name that another file would replace.
+bool ExistingOtherPage(const std::string& source, const std::string& target) {
+  if (target == "-") return false;
+  std::error_code error;
+  const std::filesystem::path target_path = PathOf(target);
+  if (!std::filesystem::is_regular_file(target_path, error) || !IsHtmlName(target_path)) {
+    return false;
+  }
+  return source == "-" || !std::filesystem::equivalent(PathOf(source), target_path, error);
 }
 
 }  // namespace
@@ -180,7 +287,7 @@ std::string HelpText() {
   return Define(app, flags, options, jobs, files, output, recursive, in_place).help();
 }
 
-std::optional<int> ReadFlags(int argc, char** argv, Flags& flags) {
+std::optional<int> ReadFlags(const std::vector<std::string>& words, Flags& flags) {
   CLI::App app{"Makes HTML files smaller.", "htmlcompress"};
   std::string options = "all";
   std::string jobs;
@@ -195,8 +302,16 @@ std::optional<int> ReadFlags(int argc, char** argv, Flags& flags) {
     Error(hint ? problem + " (see htmlcompress --help)" : problem);
     return kExitUsage;
   };
+  auto says_what_to_type = [](const std::string& problem) {
+    return problem.find("did you mean") != std::string::npos ||
+           problem.find("say '") != std::string::npos;
+  };
+  if (const std::optional<std::string> problem = UnknownFlag(words)) {
+    return usage(*problem, !says_what_to_type(*problem));
+  }
   try {
-    app.parse(argc, argv);
+    // CLI11 takes the words last first.
+    app.parse(std::vector<std::string>(words.rbegin(), words.rend()));
   } catch (const CLI::CallForHelp&) {
     std::cout << app.help();
     return kExitSuccess;
@@ -208,7 +323,7 @@ std::optional<int> ReadFlags(int argc, char** argv, Flags& flags) {
   }
 
   if (const std::optional<std::string> problem = ParseOptionList(options, flags.options)) {
-    return usage(*problem, problem->find("did you mean") == std::string::npos);
+    return usage(*problem, !says_what_to_type(*problem));
   }
   flags.jobs = std::max(1u, std::thread::hardware_concurrency());
   if (!jobs.empty()) {
@@ -230,6 +345,7 @@ std::optional<int> ReadFlags(int argc, char** argv, Flags& flags) {
   } else if (modes == 1) {
     if (files.empty()) return usage("no FILE given");
     flags.mode = in_place ? Mode::kInPlace : Mode::kOutDir;
+    files = ExpandWildcards(files, flags.unmatched);
   } else {
     if (files.size() > 2) return usage("too many arguments: one page takes SOURCE and TARGET");
     if (files.size() == 2 && !output.empty()) return usage("TARGET and -o both given");
@@ -240,6 +356,19 @@ std::optional<int> ReadFlags(int argc, char** argv, Flags& flags) {
       return usage(
           "no SOURCE given and standard input is a terminal; name a page, or pipe "
           "one in");
+    }
+    // A folder as TARGET takes the page under its own name, as cp does.
+    std::error_code error;
+    const std::filesystem::path target = PathOf(flags.target);
+    if (flags.target != "-" && flags.source != "-" &&
+        std::filesystem::is_directory(target, error)) {
+      flags.target = NameOf(target / PathOf(flags.source).filename());
+    } else if (files.size() == 2 && ExistingOtherPage(flags.source, flags.target)) {
+      // The shell's expansion of *.html into two names would otherwise
+      // replace the second page by the first.
+      return usage(Quoted(flags.target) + " exists; to replace it use -o " + flags.target +
+                       ", or --in-place to compress each file",
+                   false);
     }
   }
   flags.files = std::move(files);

@@ -21,6 +21,8 @@ struct Flags {
   Mode mode = Mode::kSingle;
   // kSingle: "-" or a file; kRecursive: SRC and DST; else the files.
   std::vector<std::string> files;
+  // Windows: FILE patterns (site\*.html) that matched no file.
+  std::vector<std::string> unmatched;
   std::string source = "-";  // kSingle
   std::string target = "-";  // kSingle
   std::string out_dir;
@@ -34,7 +36,9 @@ struct Flags {
 // Parses the command line into `flags`. Returns an exit status when the
 // command is done already (help, version, a usage error reported), else
 // nothing.
-std::optional<int> ReadFlags(int argc, char** argv, Flags& flags);
+// `words` are the command line's words after the program's name, in UTF-8
+// on Windows (Names.h).
+std::optional<int> ReadFlags(const std::vector<std::string>& words, Flags& flags);
 
 // The text of --help, for the man page's test.
 std::string HelpText();

@@ -1,6 +1,7 @@
 #include "CompressPage.h"
 
 #include <chrono>
+#include <cstdio>
 #include <new>
 #include <string_view>
 
@@ -16,6 +17,14 @@ bool CanVerify() {
 #else
   return false;
 #endif
+}
+
+std::string PageOutcome::StatsNote() const {
+  if (kept) return "kept uncompressed";
+  if (!verified) return {};
+  char note[64];
+  std::snprintf(note, sizeof note, "verified in %.1f ms", verify_seconds * 1e3);
+  return note;
 }
 
 PageOutcome CompressPage(velmar::THTMLCompressor& compressor, bool verify) {
@@ -38,6 +47,8 @@ PageOutcome CompressPage(velmar::THTMLCompressor& compressor, bool verify) {
                    std::to_string(difference->line) + ", column " +
                    std::to_string(difference->column) + " of the original";
     if (!compressor.LoadFromMemory(original)) throw std::bad_alloc();
+  } else {
+    outcome.verified = true;
   }
 #endif
   return outcome;

@@ -17,7 +17,12 @@ struct PageOutcome {
   // Set when the page was kept uncompressed: "kept uncompressed: words run
   // together at line 3, column 9 of the original".
   std::optional<std::string> kept;
+  bool verified = false;  // by the parser, and found to read the same
   double verify_seconds = 0;
+
+  // What --stats adds to the sizes: "verified in 6.0 ms", "kept
+  // uncompressed", or nothing.
+  std::string StatsNote() const;
 };
 
 // Compresses the document `compressor` holds. With `verify`, the page is

@@ -1,5 +1,6 @@
 #include "Interrupts.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <system_error>
 #include <thread>
@@ -28,7 +29,15 @@ void HandleInterrupts() {
       int signal = 0;
       if (sigwait(&signals, &signal) != 0) return;
       velmar::fileio::RemovePendingTemporaries();
-      std::_Exit(128 + signal);
+      // Then die by the signal itself, so that a shell loop or make sees
+      // an interrupted command and stops, rather than a failed one.
+      std::signal(signal, SIG_DFL);
+      sigset_t just_this;
+      sigemptyset(&just_this);
+      sigaddset(&just_this, signal);
+      pthread_sigmask(SIG_UNBLOCK, &just_this, nullptr);
+      raise(signal);
+      std::_Exit(128 + signal);  // only if the signal did not end the process
     }).detach();
   } catch (const std::system_error&) {
     pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);  // the signals end the process as before

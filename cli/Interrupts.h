@@ -6,8 +6,8 @@
 namespace htmlcompress {
 
 // From now on the three signals wait for a thread of their own, which
-// removes the temporary files of saves in progress and ends the process with
-// status 128 + the signal's number (130, 143, 129), as shells expect. Call it
+// removes the temporary files of saves in progress and then ends the process
+// by the same signal, as shells expect of an interrupted command. Call it
 // before starting other threads: they inherit the blocked signals. Does
 // nothing where the system has no such signals.
 void HandleInterrupts();

@@ -30,8 +30,11 @@
 #include "CompressPage.h"
 #include "HTMLCompressor.h"
 #include "Interrupts.h"
+#include "Names.h"
+#include "Terminal.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #define isatty _isatty
 #else
@@ -47,11 +50,15 @@ using htmlcompress::kExitSuccess;
 using htmlcompress::kExitUsage;
 using htmlcompress::Mode;
 
-// Throws std::bad_alloc when the input does not fit in memory.
+// Throws std::bad_alloc when the input does not fit in memory. Stops at the
+// first end of file: on a terminal one Ctrl-D (Ctrl-Z on Windows) ends it.
 bool ReadStandardInput(std::string& bytes) {
   char chunk[1 << 16];
-  while (std::size_t got = std::fread(chunk, 1, sizeof chunk, stdin)) bytes.append(chunk, got);
-  return std::ferror(stdin) == 0;
+  while (true) {
+    const std::size_t got = std::fread(chunk, 1, sizeof chunk, stdin);
+    bytes.append(chunk, got);
+    if (got < sizeof chunk) return std::ferror(stdin) == 0;
+  }
 }
 
 bool WriteStandardOutput(std::string_view bytes) {
@@ -59,6 +66,8 @@ bool WriteStandardOutput(std::string_view bytes) {
          std::fflush(stdout) == 0;
 }
 
+using htmlcompress::NameOf;
+using htmlcompress::PathOf;
 using htmlcompress::Quoted;
 
 namespace fs = std::filesystem;
@@ -68,18 +77,23 @@ int RunBatch(const Flags& flags) {
   htmlcompress::BatchSettings settings;
   settings.options = flags.options;
   settings.jobs = flags.jobs;
+  // The progress line and the summary are for a person at a terminal; in a
+  // pipe or a build log a batch that went well prints nothing but what
+  // --stats asks for.
+  const bool terminal = ::isatty(2);
   settings.quiet = flags.quiet;
+  settings.summary = !flags.quiet && (terminal || flags.stats);
   settings.stats = flags.stats;
   settings.verify = flags.verify;
-  settings.progress = !flags.quiet && ::isatty(2);
+  settings.progress = !flags.quiet && terminal;
   std::vector<htmlcompress::Job> jobs;
   std::error_code error;
   htmlcompress::Mirror mirror;
   if (flags.mode == Mode::kRecursive) {
-    mirror.source_path = flags.files[0];
-    mirror.target_path = flags.files[1];
+    mirror.source_path = PathOf(flags.files[0]);
+    mirror.target_path = PathOf(flags.files[1]);
     if (!fs::is_directory(mirror.source_path, error)) {
-      Error("cannot read " + Quoted(mirror.source_path.string()) + ": " +
+      Error("cannot read " + Quoted(NameOf(mirror.source_path)) + ": " +
             (error ? error.message() : std::string("Not a directory")));
       return kExitFailure;
     }
@@ -88,8 +102,8 @@ int RunBatch(const Flags& flags) {
     const fs::path to = fs::weakly_canonical(mirror.target_path, error);
     const auto [end, rest] = std::mismatch(from.begin(), from.end(), to.begin(), to.end());
     if (end == from.end()) {
-      Error(Quoted(mirror.target_path.string()) + " lies inside " +
-            Quoted(mirror.source_path.string()) + ": the mirror would copy itself");
+      Error(Quoted(NameOf(mirror.target_path)) + " lies inside " +
+            Quoted(NameOf(mirror.source_path)) + ": the mirror would copy itself");
       return kExitUsage;
     }
     if (!htmlcompress::PlanMirror(mirror, jobs, settings.failed_before, settings.skipped_before)) {
@@ -97,26 +111,29 @@ int RunBatch(const Flags& flags) {
     }
     settings.mirror = &mirror;
   } else {
+    for (const std::string& pattern : flags.unmatched) {
+      Error("no file matches " + Quoted(pattern));
+      ++settings.failed_before;
+    }
     // A file named twice is compressed once; two files that would land on
     // one name in --out-dir are refused before anything is written.
     std::map<fs::path, fs::path> targets;
     for (const std::string& file : flags.files) {
-      const fs::path source = fs::path(file).lexically_normal();
-      const fs::path target = flags.mode == Mode::kInPlace
-                                  ? source
-                                  : fs::path(flags.out_dir) / fs::path(file).filename();
+      const fs::path source = PathOf(file).lexically_normal();
+      const fs::path target =
+          flags.mode == Mode::kInPlace ? source : PathOf(flags.out_dir) / PathOf(file).filename();
       const auto [it, added] = targets.try_emplace(target, source);
       if (added) {
         jobs.push_back({source, target, true, fs::file_size(source, error)});
       } else if (it->second != source) {
-        Error("--out-dir would write both " + Quoted(it->second.string()) + " and " +
-              Quoted(source.string()) + " to " + Quoted(target.string()) +
+        Error("--out-dir would write both " + Quoted(NameOf(it->second)) + " and " +
+              Quoted(NameOf(source)) + " to " + Quoted(NameOf(target)) +
               " (see htmlcompress --help)");
         return kExitUsage;
       }
     }
     if (!flags.out_dir.empty()) {
-      fs::create_directories(flags.out_dir, error);
+      fs::create_directories(PathOf(flags.out_dir), error);
       if (error) {
         Error("cannot create " + Quoted(flags.out_dir) + ": " + error.message());
         return kExitFailure;
@@ -136,7 +153,10 @@ int RunBatch(const Flags& flags) {
 
 int RealMain(int argc, char** argv) {
   Flags flags;
-  if (std::optional<int> status = htmlcompress::ReadFlags(argc, argv, flags)) return *status;
+  if (std::optional<int> status =
+          htmlcompress::ReadFlags(htmlcompress::CommandLineWords(argc, argv), flags)) {
+    return *status;
+  }
   if (flags.mode != Mode::kSingle) return RunBatch(flags);
 
   velmar::THTMLCompressor compressor;
@@ -155,7 +175,7 @@ int RealMain(int argc, char** argv) {
       Error("out of memory");
       return kExitFailure;
     }
-  } else if (!compressor.LoadFromFile(source, error)) {
+  } else if (!compressor.LoadFromFile(PathOf(source), error)) {
     Error(error == std::errc::not_enough_memory
               ? std::string("out of memory")
               : "cannot read " + Quoted(source) + ": " + error.message());
@@ -178,17 +198,16 @@ int RealMain(int argc, char** argv) {
             std::error_code(errno, std::system_category()).message());
       return kExitFailure;
     }
-  } else if (!compressor.SaveToFile(target, error)) {
+  } else if (!compressor.SaveToFile(PathOf(target), error)) {
     Error("cannot write " + Quoted(target) + ": " + error.message());
     return kExitFailure;
   }
 
   if (flags.stats) {
-    std::fputs(
-        htmlcompress::StatsLine(source, static_cast<std::uintmax_t>(compressor.Size()),
-                                compressor.Document().size(), flags.verify, outcome.verify_seconds)
-            .c_str(),
-        stderr);
+    std::fputs(htmlcompress::StatsLine(name, static_cast<std::uintmax_t>(compressor.Size()),
+                                       compressor.Document().size(), outcome.StatsNote())
+                   .c_str(),
+               stderr);
   }
   return outcome.kept ? kExitFailure : kExitSuccess;
 }
@@ -196,6 +215,13 @@ int RealMain(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // The bytes through a pipe are the bytes through files: no LF becomes
+  // CR LF, and a byte 0x1A ends nothing.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+  htmlcompress::PrepareTerminal();
 #ifdef SIGXFSZ
   // Past a file-size limit, a write should fail and be reported, and the
   // temporary file be removed, rather than the process being killed.

@@ -2,12 +2,14 @@
 // standard input and output.
 
 #include <cctype>
+#include <chrono>
 #include <set>
 #include <string>
 
 #include "CliSupport.h"
 #include "Figures.h"
 #include "HtmlGenerator.h"
+#include "Names.h"
 
 namespace velmar::testing {
 namespace {
@@ -39,7 +41,7 @@ TEST_F(CliTest, StatsLine) {
   Write(Path("a.html"), "a    b");
   const Outcome run = Htmlcompress("--stats a.html b.html");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "a.html: 6 -> 3 bytes (-50.0%)\n");
+  EXPECT_EQ(run.err, "'a.html': 6 -> 3 bytes (-50.0%)\n");
 }
 
 TEST_F(CliTest, ReadAndWriteFailuresExitOneWithTheReason) {
@@ -53,8 +55,9 @@ TEST_F(CliTest, ReadAndWriteFailuresExitOneWithTheReason) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "htmlcompress: cannot write 'nowhere/b.html': No such file or directory\n");
 
+  // Standard input has no name to take into a folder.
   fs::create_directory(Path("dir"));
-  run = Htmlcompress("a.html dir");
+  run = Htmlcompress("- dir", "x");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "htmlcompress: cannot write 'dir': Is a directory\n");
 }
@@ -66,7 +69,7 @@ TEST_F(CliTest, OutOfMemoryLeavesTheTargetIntact) {
   { std::ofstream(Path("huge.html"), std::ios::binary); }
   fs::resize_file(Path("huge.html"), std::uintmax_t{3} << 30);  // sparse
   Write(Path("target.html"), "old");
-  const Outcome run = Htmlcompress("huge.html target.html", "", "ulimit -v 1048576; ");
+  const Outcome run = Htmlcompress("huge.html -o target.html", "", "ulimit -v 1048576; ");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "htmlcompress: out of memory\n");
   EXPECT_EQ(Read(Path("target.html")), "old");
@@ -119,6 +122,16 @@ TEST_F(CliTest, UsageErrorsExitTwo) {
       {"--in-place", "htmlcompress: no FILE given"},
       {"--in-place -o x a", "htmlcompress: -o goes with one page only"},
       {"--recursive --in-place a b", "htmlcompress: --recursive, --in-place and --out-dir exclude"},
+      // Flags and option lists speak in one voice.
+      {"--stat a b", "htmlcompress: unknown option '--stat'; did you mean '--stats'?\n"},
+      {"--in-plac a", "htmlcompress: unknown option '--in-plac'; did you mean '--in-place'?\n"},
+      {"--options '' a b", "htmlcompress: --options names no option; say 'none' to turn all off\n"},
+      {"--options all,none a b", "htmlcompress: 'all' and 'none' stand alone in --options; "},
+      {"--options none,Spaces a b", "htmlcompress: 'all' and 'none' stand alone in --options; "},
+      {"--options -Center a b",
+       "htmlcompress: '-Center' leaves an option out of all: say 'all,-Center'\n"},
+      {"--options all,-Centre a b",
+       "htmlcompress: unknown option name 'Centre'; did you mean 'Center'?\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -130,6 +143,67 @@ TEST_F(CliTest, UsageErrorsExitTwo) {
   }
   // Blanks around the commas are fine.
   EXPECT_EQ(Htmlcompress("--options 'Spaces, AllReturns' - -", "a  b\n").out, "a b");
+  // The last --options counts; "all,-Name" leaves one out.
+  EXPECT_EQ(Htmlcompress("--options none --options spaces - -", "<em>a  b</em>").out,
+            "<em>a b</em>");
+  EXPECT_EQ(Htmlcompress("--options all,-SimpleTags - -", "<em>a  b</em>\n").out, "<em>a b</em>");
+}
+
+// A shell that expands *.html in a folder of two pages makes SOURCE TARGET
+// of them; the second page must not silently become the first.
+TEST_F(CliTest, AnotherExistingPageAsTargetIsRefusedUnlessNamedWithO) {
+  Write(Path("a.html"), "<p>a  a</p>");
+  Write(Path("b.html"), "<p>b</p>");
+  Outcome run = Htmlcompress("a.html b.html");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "htmlcompress: 'b.html' exists; to replace it use -o b.html, or --in-place to "
+            "compress each file\n");
+  EXPECT_EQ(Read(Path("b.html")), "<p>b</p>");
+
+  fs::create_directory(Path("dist"));
+  fs::create_symlink("a.html", Path("link.html"));
+  Write(Path("notes.txt"), "old");
+  const struct {
+    const char* arguments;
+    const char* written;  // the file that holds the result afterwards
+  } replacing[] = {
+      {"a.html -o b.html", "b.html"},        // named with -o
+      {"a.html --output=b.html", "b.html"},  //
+      {"a.html new.html", "new.html"},       // a new name
+      {"a.html notes.txt", "notes.txt"},     // not an HTML name
+      {"a.html dist", "dist/a.html"},        // a folder takes the page's name
+      {"a.html dist/", "dist/a.html"},       //
+      {"a.html /dev/null", nullptr},         // a device
+      {"a.html ./a.html", "a.html"},         // the same file
+      {"link.html a.html", "a.html"},        // the same file through a link
+  };
+  for (const auto& c : replacing) {
+    SCOPED_TRACE(c.arguments);
+    Write(Path("a.html"), "<p>a  a</p>");
+    run = Htmlcompress(c.arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    if (c.written) {
+      EXPECT_EQ(Read(Path(c.written)), "<p>a a</p>");
+    }
+  }
+  // A folder that does not exist is not made.
+  run = Htmlcompress("a.html -o nowhere/x.html");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "htmlcompress: cannot write 'nowhere/x.html': No such file or directory\n");
+}
+
+TEST_F(CliTest, OneControlDEndsStandardInputOnATerminal) {
+  // `script` gives the command a terminal. Ctrl-D at the start of a line
+  // ends the input at once: the page is written while the terminal is
+  // still open, not when a second Ctrl-D or the end of the session comes.
+  const std::string command = "cd '" + folder_.string() +
+                              "' && (printf 'a  b\\n'; sleep 0.3; printf '\\004'; sleep 1.5; "
+                              "cp out.html seen.html 2>/dev/null; sleep 0.5) | timeout 10 script "
+                              "-qec \"'" HTMLCOMPRESS_BINARY
+                              "' - -o out.html\" /dev/null >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(Read(Path("seen.html")), "a b");
 }
 
 TEST_F(CliTest, TerminalAsSourceIsAUsageErrorNotAWait) {
@@ -157,10 +231,17 @@ TEST_F(CliTest, VerifyKeepsAPageThatReadsDifferentlyUnchanged) {
             "column 10 of the original\n");
   EXPECT_EQ(Read(Path("out.html")), page);
 
-  run = Htmlcompress("--verify --stats fine.html out.html");
+  run = Htmlcompress("--verify --stats fine.html -o out.html");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Read(Path("out.html")), "<p> a b</p>");
-  EXPECT_EQ(run.err.rfind("fine.html: 16 -> 11 bytes (-31.2%), verified in ", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.rfind("'fine.html': 16 -> 11 bytes (-31.2%), verified in ", 0), 0u) << run.err;
+
+  // A kept page says so in its --stats line, and is not "verified".
+  run = Htmlcompress("--verify --stats page.html -o out.html");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("'page.html': 29 -> 29 bytes (unchanged), kept uncompressed\n"),
+            std::string::npos)
+      << run.err;
 }
 
 TEST_F(CliTest, VerifyPassesGeneratedPagesUnderEveryOptionSet) {
@@ -174,14 +255,14 @@ TEST_F(CliTest, VerifyPassesGeneratedPagesUnderEveryOptionSet) {
     }
     const Outcome run =
         Htmlcompress("--verify --options " + (list.empty() ? std::string("none") : list) +
-                     " page.html out.html");
+                     " page.html -o out.html");
     ASSERT_EQ(run.status, 0) << list << ": " << run.err;
   }
 }
 
 TEST_F(BatchTest, MirrorCompressesHtmlAndCopiesTheRest) {
   MakeSite();
-  const Outcome run = Htmlcompress("--recursive site dist");
+  const Outcome run = Htmlcompress("--stats --recursive site dist");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Read(Path("dist/index.html")), "<p>a b</p>");
   EXPECT_EQ(Read(Path("dist/sub/Page.HTM")), "<i>z</i>");
@@ -201,6 +282,43 @@ TEST_F(BatchTest, MirrorCompressesHtmlAndCopiesTheRest) {
   EXPECT_EQ(Htmlcompress("-j 4 -q --recursive site dist4").status, 0);
   EXPECT_EQ(Tree("dist"), first);
   EXPECT_EQ(Tree("dist4"), first);
+}
+
+// The progress line and the summary are for a terminal: in a pipe or a log
+// a batch that went well prints nothing, and one that did not prints its
+// failures and the summary.
+TEST_F(BatchTest, SummaryOnATerminalOrAfterTrouble) {
+  MakeSite();
+  Outcome run = Htmlcompress("-r site dist");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  run = Htmlcompress("--in-place site/index.html site/missing.html");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("htmlcompress: 1 file compressed, 0 copied, 1 failed, "),
+            std::string::npos)
+      << run.err;
+
+  // On a terminal of 40 columns: each progress line fits, and the summary
+  // comes at the end.
+  Write(Path("site/big.html"), bench::GenerateHtml(48 << 20, 3));
+  const std::string command = "cd '" + folder_.string() +
+                              "' && script -qec \"stty cols 40; '" HTMLCOMPRESS_BINARY
+                              "' -j 1 -r site dist2\" /dev/null >.stdout 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string shown = Read(Path(".stdout"));
+  EXPECT_NE(shown.find("3 files compressed, 2 copied"), std::string::npos) << shown;
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = shown.find("\r\x1b[K", at)) != std::string::npos;) {
+    at += 4;
+    const std::size_t end = shown.find_first_of("\r\n", at);
+    // The summary ends its line (the terminal shows "\n" as "\r\n").
+    if (end == std::string::npos || shown.compare(end, 2, "\r\n") == 0 || shown[end] == '\n') {
+      continue;
+    }
+    EXPECT_LT(end - at, 40u) << shown.substr(at, end - at);
+    ++lines;
+  }
+  EXPECT_GT(lines, 1u) << shown;
 }
 
 TEST_F(BatchTest, MirrorReplacesAnOldLinkInsteadOfWritingThroughIt) {
@@ -255,7 +373,8 @@ TEST_F(BatchTest, VerifyKeepsFailingPagesAndCountsThem) {
   EXPECT_NE(run.err.find("'site/sub/listing.html': kept uncompressed: text in <listing> differs"),
             std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find("3 files compressed, 2 copied, 1 kept uncompressed, "), std::string::npos)
+  // Counted once, as kept.
+  EXPECT_NE(run.err.find("2 files compressed, 2 copied, 1 kept uncompressed, "), std::string::npos)
       << run.err;
   EXPECT_EQ(Read(Path("dist/sub/listing.html")), kept);
   EXPECT_EQ(Read(Path("dist/index.html")), "<p>a b</p>");
@@ -319,6 +438,31 @@ TEST(FiguresTest, SizesAndCountsReadAsWords) {
   EXPECT_EQ(htmlcompress::Counted(1, "file"), "1 file");
   EXPECT_EQ(htmlcompress::Counted(0, "file"), "0 files");
   EXPECT_EQ(htmlcompress::Readable(1536), "1.5 KiB");
+}
+
+// The wildcards the Windows build expands itself.
+TEST(NamesTest, Wildcards) {
+  const struct {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  } cases[] = {
+      {"*.html", "a.html", true},
+      {"*.html", "A.HTML", true},
+      {"*.html", "a.htm", false},
+      {"?.html", "ab.html", false},
+      {"a*b*c", "aXbYbZc", true},
+      {"a*b*c", "aXbYc Z", false},
+      {"*", "", true},
+      {"?", "", false},
+      {"?.htm", "\xc3\xbc.htm", true},  // one character of two bytes
+      {"**x", "yyx", true},
+      {"*.*", "README", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(htmlcompress::MatchesWildcard(c.pattern, c.name), c.matches)
+        << c.pattern << " " << c.name;
+  }
 }
 
 }  // namespace

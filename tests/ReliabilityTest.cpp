@@ -65,16 +65,13 @@ class ReliabilityTest : public BatchTest {
   }
 };
 
-TEST_F(ReliabilityTest, SignalsLeaveNoTemporaryFileAndExitAsShellsExpect) {
+TEST_F(ReliabilityTest, SignalsLeaveNoTemporaryFileAndEndTheCommandByTheSignal) {
   fs::create_directory(Path("site"));
   for (int k = 0; k < 24; ++k) {
     Write(Path("site/page" + std::to_string(k) + ".html"), bench::GenerateHtml(400000, k));
   }
   ASSERT_EQ(Htmlcompress("-q -r site whole").status, 0);
-  const struct {
-    int signal;
-    int status;
-  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+  const struct { int signal; } cases[] = {{SIGINT}, {SIGTERM}, {SIGHUP}};
   for (const auto& c : cases) {
     for (const auto delay : {20ms, 120ms}) {
       SCOPED_TRACE(std::to_string(c.signal) + " after " + std::to_string(delay.count()) + " ms");
@@ -82,8 +79,13 @@ TEST_F(ReliabilityTest, SignalsLeaveNoTemporaryFileAndExitAsShellsExpect) {
       const pid_t pid = Start({"-q", "-j", "2", "-r", "site", "dist"});
       std::this_thread::sleep_for(delay);
       ::kill(pid, c.signal);
-      const int status = Wait(pid);
-      EXPECT_TRUE(status == c.status || status == 0) << status;
+      // Killed by the signal itself once the clean-up is done, so that the
+      // shell sees an interrupted command (and stops a loop), or done.
+      int raw = 0;
+      ::waitpid(pid, &raw, 0);
+      EXPECT_TRUE((WIFSIGNALED(raw) && WTERMSIG(raw) == c.signal) ||
+                  (WIFEXITED(raw) && WEXITSTATUS(raw) == 0))
+          << raw;
       if (!fs::exists(Path("dist"))) continue;
       EXPECT_EQ(Temporaries("dist"), std::vector<std::string>());
       // Each page is either not there yet or whole.
@@ -172,7 +174,7 @@ TEST_F(ReliabilityTest, OutOfMemoryOnStandardInputIsReported) {
   GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
 #endif
   Write(Path("target.html"), "old");
-  const Outcome run = Htmlcompress("- target.html", "", "ulimit -v 1048576; ", "/dev/zero");
+  const Outcome run = Htmlcompress("- -o target.html", "", "ulimit -v 1048576; ", "/dev/zero");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "htmlcompress: out of memory\n");
   EXPECT_EQ(Read(Path("target.html")), "old");
@@ -237,10 +239,11 @@ TEST_F(ReliabilityTest, BatchGoesOnWhenNoThreadCanStart) {
   fs::permissions(Path("site"), fs::perms::all, fs::perm_options::add);
   // LeakSanitizer, in the sanitizer build, needs a thread of its own.
   const Outcome run =
-      Htmlcompress("-j 8 -r site dist", "",
+      Htmlcompress("--stats -j 8 -r site dist", "",
                    "ASAN_OPTIONS=detect_leaks=0 prlimit --nproc=1 " + std::string(kAsNobody));
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err.rfind("htmlcompress: 2 files compressed, 2 copied, ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("htmlcompress: 2 files compressed, 2 copied, "), std::string::npos)
+      << run.err;
   EXPECT_EQ(Read(Path("dist/index.html")), "<p>a b</p>");
 }
 
