@@ -78,12 +78,12 @@ struct Progress {
   std::atomic<std::uintmax_t> bytes_in{0};
   std::atomic<std::uintmax_t> bytes_out{0};
   std::mutex output;
-  const char* clear_line = "";  // clears the progress line, where one is shown
+  std::string clear_line;  // clears the progress line, where one is shown
 };
 
 void Report(Progress& progress, const std::string& message) {
   std::lock_guard lock(progress.output);
-  std::fputs(progress.clear_line, stderr);
+  std::fputs(progress.clear_line.c_str(), stderr);
   Error(message);
 }
 
@@ -285,7 +285,7 @@ void CommitGroup(velmar::fileio::WriteGroup& group, std::vector<Written>& writte
     }
     if (settings.stats && file.compress) {
       std::lock_guard lock(progress.output);
-      std::fputs(progress.clear_line, stderr);
+      std::fputs(progress.clear_line.c_str(), stderr);
       std::fputs(
           StatsLine(Quoted(file.source_name), file.before, file.after, file.stats_note).c_str(),
           stderr);
@@ -477,7 +477,13 @@ int RunJobs(std::vector<Job> jobs, const BatchSettings& settings) {
   progress.failed = settings.failed_before;
   std::uintmax_t total = 0;
   for (const Job& job : jobs) total += job.size;
-  if (settings.progress) progress.clear_line = "\r\033[K";
+  if (settings.progress) {
+    // Where the terminal knows no escape codes (older Windows consoles),
+    // blanks overwrite the line.
+    progress.clear_line = settings.escape_codes
+                              ? std::string("\r\033[K")
+                              : "\r" + std::string(TerminalWidth() - 1, ' ') + "\r";
+  }
   const auto started = std::chrono::steady_clock::now();
   auto seconds = [&] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -524,12 +530,12 @@ int RunJobs(std::vector<Job> jobs, const BatchSettings& settings) {
           // A line as wide as the terminal would wrap and leave a copy
           // behind at each update.
           line.resize(std::min(line.size(), TerminalWidth() - 1));
-          std::fprintf(stderr, "\r\033[K%s", line.c_str());
+          std::fprintf(stderr, "%s%s", progress.clear_line.c_str(), line.c_str());
           std::fflush(stderr);
         }
       });
     } catch (const std::system_error&) {
-      progress.clear_line = "";  // no progress line, then
+      progress.clear_line.clear();  // no progress line, then
     }
   }
   work();
@@ -541,7 +547,7 @@ int RunJobs(std::vector<Job> jobs, const BatchSettings& settings) {
   finished.notify_one();
   if (bar.joinable()) {
     bar.join();
-    std::fputs("\r\033[K", stderr);
+    std::fputs(progress.clear_line.c_str(), stderr);
   }
 
   if (settings.mirror) {

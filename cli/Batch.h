@@ -55,6 +55,7 @@ struct BatchSettings {
   OptionSet options{};
   unsigned jobs = 1;               // worker threads
   bool progress = false;           // an updating line on standard error
+  bool escape_codes = true;        // the terminal clears a line on "\033[K"
   bool quiet = false;              // no summary line, even after a failure
   bool summary = false;            // a summary line, even when all went well
   bool stats = false;              // a line per compressed file

@@ -86,6 +86,7 @@ int RunBatch(const Flags& flags) {
   settings.stats = flags.stats;
   settings.verify = flags.verify;
   settings.progress = !flags.quiet && terminal;
+  settings.escape_codes = htmlcompress::PrepareTerminal();
   std::vector<htmlcompress::Job> jobs;
   std::error_code error;
   htmlcompress::Mirror mirror;
