@@ -46,6 +46,7 @@ CompressionResult CompressFiles(THTMLCompressor& engine, const std::filesystem::
   }
   if (compressing) compressing();
   engine.Compress();
+  result.left_alone = std::string(engine.UnchangedReason());
   result.before = engine.Size();
   result.after = static_cast<std::int64_t>(engine.Document().size());
   if (!engine.SaveToFile(target, result.error)) {
@@ -78,7 +79,7 @@ std::string StatusToolTip(const CompressionResult& result) {
     case CompressionResult::Step::kWriteFailed:
       return result.error.message();
     case CompressionResult::Step::kDone:
-      if (!result.left_alone.empty()) return "Left unchanged: " + result.left_alone;
+      if (!result.left_alone.empty()) return "Left unchanged, a " + result.left_alone;
       return SavingText(result.before, result.after);
   }
   return {};

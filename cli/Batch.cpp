@@ -73,6 +73,7 @@ struct Progress {
   std::atomic<std::size_t> copied{0};
   std::atomic<int> failed{0};
   std::atomic<int> kept{0};                    // by --verify, and written
+  std::atomic<int> unchanged{0};               // by the engine (its encoding), and written
   std::atomic<std::int64_t> verify_micros{0};  // summed over the workers
   std::atomic<std::uintmax_t> bytes_read{0};   // of files started, as their reading ends
   std::atomic<std::uintmax_t> bytes_in{0};
@@ -131,7 +132,8 @@ struct Written {
   fs::path source_name;
   fs::path target_name;
   bool compress = true;
-  bool kept = false;  // by --verify: counted as kept, not as compressed
+  bool kept = false;       // by --verify: counted as kept, not as compressed
+  bool unchanged = false;  // left as it was by the engine (its encoding)
   std::uintmax_t before = 0;
   std::uintmax_t after = 0;
   std::string stats_note;
@@ -228,6 +230,7 @@ void RunJob(const Job& job, const BatchSettings& settings, velmar::THTMLCompress
              target_name,
              job.compress,
              outcome.kept.has_value(),
+             !outcome.unchanged.empty(),
              static_cast<std::uintmax_t>(compressor.Size()),
              static_cast<std::uintmax_t>(document.size()),
              outcome.StatsNote()};
@@ -280,6 +283,8 @@ void CommitGroup(velmar::fileio::WriteGroup& group, std::vector<Written>& writte
     progress.bytes_out += file.after;
     if (file.kept) {
       ++progress.kept;
+    } else if (file.unchanged) {
+      ++progress.unchanged;
     } else {
       ++(file.compress ? progress.compressed : progress.copied);
     }
@@ -315,11 +320,15 @@ std::string ProgressLine(std::size_t processed, std::size_t files, std::uintmax_
 // The summary line: what was done, what went wrong, and the figures.
 std::string Summary(const Progress& progress, const BatchSettings& settings, int skipped,
                     double seconds) {
-  const std::size_t written = progress.compressed + progress.copied + progress.kept;
+  const std::size_t written =
+      progress.compressed + progress.copied + progress.kept + progress.unchanged;
   std::string summary = written == 0 ? std::string("nothing compressed")
                                      : Counted(progress.compressed, "file") + " compressed, " +
                                            std::to_string(progress.copied.load()) + " copied";
   if (progress.kept) summary += ", " + std::to_string(progress.kept.load()) + " kept uncompressed";
+  if (progress.unchanged) {
+    summary += ", " + std::to_string(progress.unchanged.load()) + " left unchanged (encoding)";
+  }
   if (skipped) summary += ", " + std::to_string(skipped) + " skipped";
   if (progress.failed) summary += ", " + std::to_string(progress.failed.load()) + " failed";
   char figures[160];

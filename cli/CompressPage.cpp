@@ -5,6 +5,8 @@
 #include <new>
 #include <string_view>
 
+#include "PageEncoding.h"
+
 #ifdef HTMLCOMPRESS_HAVE_VERIFY
 #include "PageVerifier.h"
 #endif
@@ -21,6 +23,7 @@ bool CanVerify() {
 
 std::string PageOutcome::StatsNote() const {
   if (kept) return "kept uncompressed";
+  if (!unchanged.empty()) return "kept: " + std::string(unchanged);
   if (!verified) return {};
   char note[64];
   std::snprintf(note, sizeof note, "verified in %.1f ms", verify_seconds * 1e3);
@@ -29,13 +32,21 @@ std::string PageOutcome::StatsNote() const {
 
 PageOutcome CompressPage(velmar::THTMLCompressor& compressor, bool verify) {
   PageOutcome outcome;
-  if (!verify || !CanVerify()) {
+  if (!verify || !CanVerify() || !velmar::ReasonToLeaveAlone(compressor.Document()).empty()) {
     compressor.Compress();
+    outcome.unchanged = compressor.UnchangedReason();
     return outcome;
   }
 #ifdef HTMLCOMPRESS_HAVE_VERIFY
-  // The engine compresses in place, so the original is kept aside.
-  const std::string original(compressor.Document());
+  // The engine compresses in place, so the original is kept aside; where
+  // there is no memory for that, the page stays as it was loaded.
+  std::string original;
+  try {
+    original.assign(compressor.Document());
+  } catch (const std::bad_alloc&) {
+    outcome.kept = "kept uncompressed: out of memory";
+    return outcome;
+  }
   compressor.Compress();
   const auto started = std::chrono::steady_clock::now();
   const std::optional<velmar::verify::Difference> difference =
@@ -43,9 +54,12 @@ PageOutcome CompressPage(velmar::THTMLCompressor& compressor, bool verify) {
   outcome.verify_seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (difference) {
-    outcome.kept = "kept uncompressed: " + difference->what + " at line " +
-                   std::to_string(difference->line) + ", column " +
-                   std::to_string(difference->column) + " of the original";
+    outcome.kept = "kept uncompressed: " + difference->what;
+    if (difference->has_position) {
+      *outcome.kept += " at line " + std::to_string(difference->line) + ", column " +
+                       std::to_string(difference->column) + " of the original";
+    }
+    // The compressed block goes first, so the original fits where it was.
     if (!compressor.LoadFromMemory(original)) throw std::bad_alloc();
   } else {
     outcome.verified = true;

@@ -9,6 +9,7 @@
 #include "ByteBlock.h"
 #include "FileIo.h"
 #include "Groups.h"
+#include "PageEncoding.h"
 #include "Passes.h"
 
 namespace velmar {
@@ -56,7 +57,8 @@ void THTMLCompressor::Compress() {
   // the text, cannot fail, and need no second block, so there is nothing to
   // copy and no fresh memory to touch.
   WorkingState state{FBuffer.span(), FSize, *this};
-  if (FSize > 0) RunPasses(state);
+  FUnchangedReason = ReasonToLeaveAlone(Document());
+  if (FSize > 0 && FUnchangedReason.empty()) RunPasses(state);
   FBuffer.Shrink(static_cast<std::size_t>(state.length));
   FCompressedSize = state.length;
   FCompressed = true;
@@ -124,6 +126,7 @@ void THTMLCompressor::Clear() noexcept {
   FSize = 0;
   FCompressedSize = 0;
   FCompressed = false;
+  FUnchangedReason = {};
   FLoaded = false;
 }
 

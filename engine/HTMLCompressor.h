@@ -43,6 +43,11 @@
 //   Webbots    (True)  With AllReturns or Returns on, removes webbot comment
 //                      tags, "<!--webbot" through the next ">".
 //
+// A page whose encoding is not ASCII-compatible (UTF-16 or UTF-32, by its
+// byte-order mark, its zero bytes or its <meta charset>; ISO-2022) is left
+// unchanged, since a blank or a quote may be half of a character there;
+// UnchangedReason() then says why. See encoding/PageEncoding.h.
+//
 // The line-break and blank passes leave pre and textarea elements alone;
 // all passes but the line-break collapsing leave script elements alone; no
 // pass but the quote pass changes a quoted attribute value. The
@@ -133,6 +138,9 @@ class THTMLCompressor {
   bool HasDocument() const noexcept { return FLoaded; }
   // True once Compress has stored a result for the loaded document.
   bool Compressed() const noexcept { return FCompressed; }
+  // Why Compress left the document as it was loaded ("UTF-16 page"), or
+  // empty.
+  std::string_view UnchangedReason() const noexcept { return FUnchangedReason; }
   // Byte count of the loaded document, and of the result (0 until Compress).
   std::int64_t Size() const noexcept { return FSize; }
   std::int64_t CompressedSize() const noexcept { return FCompressedSize; }
@@ -171,6 +179,7 @@ class THTMLCompressor {
   bool FAllReturns = true;
   bool FWebbots = true;
   bool FCompressed = false;
+  std::string_view FUnchangedReason;
   // An empty document holds no block, so whether one is loaded at all is
   // kept apart from FBuffer.
   bool FLoaded = false;

@@ -244,6 +244,24 @@ TEST_F(CliTest, VerifyKeepsAPageThatReadsDifferentlyUnchanged) {
       << run.err;
 }
 
+// A UTF-16 page is written as it was: a blank there may be half of a
+// character. That is no failure, and --stats says why.
+TEST_F(CliTest, PagesNotInAnAsciiEncodingAreWrittenUnchanged) {
+  // "note\u2020  1" in UTF-16LE after a byte-order mark: the dagger is 20 20.
+  const std::string page(
+      "\xFF\xFEn\0o\0t\0e\0\x20\x20 \0 \0"
+      "1\0",
+      18);
+  Write(Path("p.html"), page);
+  for (const char* arguments : {"--stats p.html -o o.html", "--stats --verify p.html -o o.html"}) {
+    SCOPED_TRACE(arguments);
+    const Outcome run = Htmlcompress(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "'p.html': 18 -> 18 bytes (unchanged), kept: UTF-16 page\n");
+    EXPECT_EQ(Read(Path("o.html")), page);
+  }
+}
+
 TEST_F(CliTest, VerifyPassesGeneratedPagesUnderEveryOptionSet) {
   Write(Path("page.html"), velmar::bench::GenerateHtml(20000, 7));
   const char* names[] = {"SimpleTags", "Center",     "InvCommas", "Spaces",

@@ -110,6 +110,13 @@ TEST_F(CompressFilesTest, EachEndHasItsStatusAndToolTip) {
   EXPECT_EQ(StatusText(result), kStatusDone);
   EXPECT_EQ(StatusToolTip(result), "13 -> 10 bytes, -23.1%");
   EXPECT_EQ(fs::file_size(folder_ / "out.html"), 10u);
+
+  // A page the engine leaves alone is written unchanged; the tooltip says why.
+  std::ofstream(folder_ / "utf16.html", std::ios::binary) << std::string("\xFF\xFE<\0 \0 \0", 8);
+  result = CompressFiles(engine, folder_ / "utf16.html", folder_ / "out16.html", count);
+  EXPECT_EQ(StatusText(result), kStatusDone);
+  EXPECT_EQ(StatusToolTip(result), "Left unchanged, a UTF-16 page");
+  EXPECT_EQ(fs::file_size(folder_ / "out16.html"), 8u);
 }
 
 TEST(CompressorStepsTest, SavingText) {

@@ -180,6 +180,29 @@ TEST_F(ReliabilityTest, OutOfMemoryOnStandardInputIsReported) {
   EXPECT_EQ(Read(Path("target.html")), "old");
 }
 
+// --verify when memory runs out in the parser: the page is kept as it was,
+// the batch goes on, nothing crashes.
+TEST_F(ReliabilityTest, VerifyOutOfMemoryKeepsThePageAndTheBatchGoesOn) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+  fs::create_directories(Path("site"));
+  const std::string big = bench::GenerateHtml(24 << 20, 11);
+  Write(Path("site/big.html"), big);
+  for (int k = 0; k < 20; ++k) {
+    Write(Path("site/p" + std::to_string(k) + ".html"), "<p>a  b</p>\n");
+  }
+  const Outcome run =
+      Htmlcompress("-j 1 --verify -r site dist", "", "prlimit --as=$((200 << 20)) ");
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("'site/big.html': kept uncompressed: out of memory\n"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("20 files compressed, 0 copied, 1 kept uncompressed"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(Read(Path("dist/big.html")), big);
+  EXPECT_EQ(Read(Path("dist/p19.html")), "<p>a b</p>");
+}
+
 TEST_F(ReliabilityTest, UnreadableFolderIsReportedAndTheRestMirrored) {
   OpenToEveryone();
   fs::create_directories(Path("s/d1"));

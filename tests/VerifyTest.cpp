@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "PageVerifier.h"
 
@@ -83,6 +84,96 @@ TEST(VerifyTest, PagesThatDoNotReadTheSame) {
     EXPECT_EQ(difference->line, c.line);
     EXPECT_EQ(difference->column, c.column);
   }
+}
+
+std::string Repeated(const std::string& piece, std::size_t times) {
+  std::string text;
+  text.reserve(piece.size() * times);
+  for (std::size_t k = 0; k < times; ++k) text += piece;
+  return text;
+}
+
+// "x" in UTF-16LE after its byte-order mark.
+std::string Utf16le(const std::string& ascii) {
+  std::string bytes("\xFF\xFE");
+  for (char c : ascii) bytes += std::string{c, '\0'};
+  return bytes;
+}
+
+// Pages are decoded as a browser decodes them before they are compared.
+TEST(VerifyTest, PagesAreDecodedFirst) {
+  // "note\u2020 1": the dagger is the bytes 20 20; dropping one shifts
+  // every character after it, which a parser reading UTF-8 would not see.
+  const std::string page =
+      Utf16le("<p>note") + std::string("\x20\x20", 2) + Utf16le(" 1</p>").substr(2);
+  std::string shifted = page;
+  shifted.erase(16, 1);
+  std::optional<Difference> difference = Compare(page, shifted);
+  ASSERT_TRUE(difference);
+  EXPECT_EQ(difference->what, "text differs");
+  EXPECT_FALSE(Compare(page, page));
+
+  // A windows-1252 page: its bytes above 7F are characters, not errors.
+  EXPECT_FALSE(Compare("<p>caf\xE9  au lait</p>", "<p>caf\xE9 au lait</p>"));
+  difference = Compare("<p>caf\xE9 au</p>", "<p>caf\xE8 au</p>");
+  ASSERT_TRUE(difference);
+  EXPECT_EQ(difference->what, "text differs");
+
+  // A change of encoding is a difference of its own.
+  difference = Compare("<meta charset=utf-8><p>x", "<meta charset=latin1><p>x");
+  ASSERT_TRUE(difference);
+  EXPECT_EQ(difference->what, "read as windows-1252 instead of UTF-8");
+}
+
+// Pages that would make the parser slow, deep or large are not compared,
+// and nothing crashes: each is a difference, so the page is kept.
+TEST(VerifyTest, HostilePagesAreKeptNotParsedForever) {
+  const struct {
+    const char* name;
+    std::string page;
+    const char* what;  // the start of the reason
+  } cases[] = {
+      {"300,000 nested spans", Repeated("<span>", 300000), "nesting deeper than 1000"},
+      {"100,000 nested divs", Repeated("<div>", 100000) + Repeated("</div>", 100000),
+       "nesting deeper than 1000"},
+      {"1,000,000 unclosed b", Repeated("<b>", 1000000), "nesting deeper than 1000"},
+      {"one tag with 100,000 attributes", "<p " + Repeated("a=1 ", 100000) + ">",
+       "more than 1000 attributes in one tag"},
+      // Each paragraph reopens every formatting element still active, which
+      // would make the tree grow with the square of the page.
+      {"formatting elements reopened",
+       [] {
+         std::string page;
+         for (int k = 0; k < 20000; ++k) page += "<p><b id=" + std::to_string(k) + ">x</p>";
+         return page;
+       }(),
+       "nesting deeper than 1000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<Difference> difference = Compare(c.page, c.page);
+    ASSERT_TRUE(difference);
+    EXPECT_EQ(difference->what.rfind(c.what, 0), 0u) << difference->what;
+  }
+  // Past its memory or its time, a parse is abandoned from inside the parser.
+  const std::string page = Repeated("<div><p>Words and <a href=x>links</a>.</div>\n", 20000);
+  Budget small;
+  small.memory_base = 1 << 20;
+  small.memory_per_byte = 1;
+  std::optional<Difference> difference = Compare(page, page, small);
+  ASSERT_TRUE(difference);
+  EXPECT_EQ(difference->what, "out of memory");
+  EXPECT_FALSE(difference->has_position);
+  Budget short_time;
+  short_time.time_base = std::chrono::steady_clock::duration::zero();
+  short_time.time_per_megabyte = std::chrono::steady_clock::duration::zero();
+  difference = Compare(page, page, short_time);
+  ASSERT_TRUE(difference);
+  EXPECT_EQ(difference->what, "too slow to parse");
+  EXPECT_FALSE(Compare(page, page));
+  // Pages just within the limits are read.
+  EXPECT_FALSE(Compare(Repeated("<div>", 900), Repeated("<div>", 900)));
+  EXPECT_FALSE(Compare(Repeated("<p><li>", 50000), Repeated("<p><li>", 50000)));
 }
 
 }  // namespace

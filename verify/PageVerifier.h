@@ -26,28 +26,56 @@
 //              comments may go.
 //   Doctype    the same name and identifiers, and the same quirks mode.
 //
-// The parser decodes nothing the compressor changes: both pages go through
-// the same decoding, so any byte the compressor leaves alone reads the same.
+// DECODING
+//
+// Each page is decoded as a browser sniffs it (a byte-order mark, then a
+// <meta charset> in its first 1,024 bytes; else UTF-8 if the bytes are
+// valid UTF-8, windows-1252 if not) before it is parsed, so that a change
+// of one byte in a UTF-16 page is a change of text, not a shift the parser
+// cannot see; a page whose sniffed encoding changes differs at once.
 
 #ifndef VELMAR_VERIFY_PAGEVERIFIER_H_
 #define VELMAR_VERIFY_PAGEVERIFIER_H_
 
+#include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace velmar::verify {
 
-// Where two pages first read differently.
+// Where two pages first read differently, or why they could not be
+// compared.
 struct Difference {
-  std::string what;     // "words run together", "attribute 'href' differs", ...
-  unsigned line = 1;    // in the original page, from 1
-  unsigned column = 1;  // in the original page, from 1, in bytes
+  std::string what;          // "words run together", "attribute 'href' differs", ...
+  unsigned line = 1;         // in the original page, from 1
+  unsigned column = 1;       // in the original page, from 1, in bytes of its text
+  bool has_position = true;  // false for "out of memory" and "too slow to parse"
 };
 
-// Parses both pages once each and compares what a reader gets from them.
-// Returns nothing when they read the same.
+// Decodes both pages, parses each once and compares what a reader gets from
+// them. Returns nothing when they read the same. Never throws and never
+// ends the process: a page that nests deeper than 1,000 elements or holds
+// more than 1,000 attributes in one tag is not parsed ("nesting deeper than
+// 1000"); a parse that needs more than 64 MiB and 32 bytes per byte of the
+// page, or runs past 2 s and 1 s per MiB, is abandoned ("out of memory",
+// "too slow to parse"), and so is a reading that needs more than 16 MiB and
+// 16 bytes per byte. Each is a difference: the page is kept. Real pages take
+// about 25 bytes of memory per byte in all.
 std::optional<Difference> Compare(std::string_view original, std::string_view compressed);
+
+// What one parse may take, by default the figures above.
+struct Budget {
+  std::size_t memory_base = std::size_t{64} << 20;  // for the parser
+  std::size_t memory_per_byte = 32;
+  std::size_t reading_base = std::size_t{16} << 20;  // for each reading
+  std::size_t reading_per_byte = 16;
+  std::chrono::steady_clock::duration time_base = std::chrono::seconds(2);
+  std::chrono::steady_clock::duration time_per_megabyte = std::chrono::seconds(1);
+};
+std::optional<Difference> Compare(std::string_view original, std::string_view compressed,
+                                  const Budget& budget);
 
 }  // namespace velmar::verify
 

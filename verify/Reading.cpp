@@ -2,7 +2,9 @@
 
 #include "Reading.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "TagBoundaries.h"
 
@@ -19,42 +21,45 @@ std::string Lowered(std::string_view text) {
   return lowered;
 }
 
-// Runs of blanks (byte 32) as one blank.
-std::string CollapseBlanks(std::string_view text) {
-  std::string out;
+// Runs of blanks (byte 32) as one blank, appended to `out`.
+void AppendCollapsingBlanks(std::string& out, std::string_view text) {
+  bool blank = false;
   for (char c : text) {
-    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+    if (c == ' ' && blank) continue;
+    blank = c == ' ';
     out += c;
   }
-  return out;
 }
 
-// Runs of whitespace as one blank.
-std::string CollapseWhitespace(std::string_view text) {
-  std::string out;
+// Runs of whitespace as one blank, appended to `out`.
+void AppendCollapsingWhitespace(std::string& out, std::string_view text) {
+  bool space = false;
   for (char c : text) {
     if (IsSpace(c)) {
-      if (out.empty() || out.back() != ' ') out += ' ';
+      if (!space) out += ' ';
+      space = true;
     } else {
       out += c;
+      space = false;
     }
   }
-  return out;
 }
 
-// Script text: runs of line breaks and runs of blanks as one.
-std::string CollapseScript(std::string_view text) {
-  std::string out;
+// Script text: runs of line breaks and runs of blanks as one, appended to
+// `out`.
+void AppendCollapsingScript(std::string& out, std::string_view text) {
+  char last = 0;
   for (char c : text) {
-    if ((c == '\n' || c == '\r' || c == ' ') && !out.empty() && out.back() == c) continue;
+    if ((c == '\n' || c == '\r' || c == ' ') && last == c) continue;
     out += c;
+    last = c;
   }
-  return out;
 }
 
-// Style text: whitespace outside strings as one blank; strings exact.
-std::string CollapseStyle(std::string_view text) {
-  std::string out;
+// Style text: whitespace outside strings as one blank, strings exact,
+// appended to `out`.
+void AppendCollapsingStyle(std::string& out, std::string_view text) {
+  const std::size_t begin = out.size();
   char quote = 0;
   for (std::size_t k = 0; k < text.size(); ++k) {
     const char c = text[k];
@@ -66,13 +71,12 @@ std::string CollapseStyle(std::string_view text) {
         quote = 0;
       }
     } else if (IsSpace(c)) {
-      if (out.empty() || out.back() != ' ') out += ' ';
+      if (out.size() == begin || out.back() != ' ') out += ' ';
     } else {
       if (c == '"' || c == '\'') quote = c;
       out += c;
     }
   }
-  return out;
 }
 
 // The element's name as a reading spells it (convention 1, renames aside).
@@ -131,37 +135,45 @@ class Cursor {
 
 class Reader {
  public:
-  std::vector<Item> Read(const GumboNode* document) {
+  Reader(Reading& reading, std::size_t memory_limit)
+      : reading_(reading), memory_limit_(memory_limit) {}
+
+  bool Read(const GumboNode* document) {
     const GumboDocument& doc = document->v.document;
     if (doc.has_doctype || doc.doc_type_quirks_mode != GUMBO_DOCTYPE_NO_QUIRKS) {
-      Item item(Item::kDoctype);
-      item.text = std::string(doc.name) + '\n' + doc.public_identifier + '\n' +
-                  doc.system_identifier + '\n' + std::to_string(doc.doc_type_quirks_mode);
-      items_.push_back(std::move(item));
+      Begin(Item::kDoctype, {});
+      Pool() += doc.name;
+      Pool() += '\n';
+      Pool() += doc.public_identifier;
+      Pool() += '\n';
+      Pool() += doc.system_identifier;
+      Pool() += '\n';
+      Pool() += std::to_string(doc.doc_type_quirks_mode);
+      End();
     }
     // Depth-first with an explicit stack: pages nest deeper than a thread's
     // stack would like.
     struct Frame {
       const GumboNode* node;
       std::size_t next_child;
-      std::string name;
-      bool block;
+      std::size_t start;  // the item of its start, for the name and block
     };
     std::vector<Frame> stack;
-    stack.push_back({document, 0, "", false});
+    stack.push_back({document, 0, 0});
     while (!stack.empty()) {
+      if (reading_.Bytes() > memory_limit_) return false;
       Frame& frame = stack.back();
       const GumboVector& children = frame.node->type == GUMBO_NODE_DOCUMENT
                                         ? frame.node->v.document.children
                                         : frame.node->v.element.children;
       if (frame.next_child == children.length) {
         if (frame.node->type != GUMBO_NODE_DOCUMENT) {
-          Item item(Item::kEnd);
-          item.block = frame.block;
-          item.name = frame.name;
-          item.where = frame.node->v.element.end_pos;
-          items_.push_back(std::move(item));
-          Leave(frame.name);
+          const Item start = reading_.items[frame.start];
+          const std::string name(reading_.Name(start));
+          Begin(Item::kEnd, frame.node->v.element.end_pos);
+          Pool() += name;
+          End().block = start.block;
+          Leave(name);
         }
         stack.pop_back();
         continue;
@@ -170,115 +182,156 @@ class Reader {
       switch (child->type) {
         case GUMBO_NODE_ELEMENT:
         case GUMBO_NODE_TEMPLATE: {
-          Item item = Start(child->v.element);
-          Enter(item.name);
-          stack.push_back({child, 0, item.name, item.block});
-          items_.push_back(std::move(item));
+          const std::size_t start = reading_.items.size();
+          Start(child->v.element);
+          Enter(reading_.Name(reading_.items[start]));
+          stack.push_back({child, 0, start});
           break;
         }
         case GUMBO_NODE_TEXT:
         case GUMBO_NODE_WHITESPACE:
         case GUMBO_NODE_CDATA:
-          Text(child->v.text, stack.back().name);
+          Text(child->v.text, stack.size() == 1
+                                  ? std::string_view()
+                                  : reading_.Name(reading_.items[stack.back().start]));
           break;
         case GUMBO_NODE_COMMENT:
           if (!IsWebbot(child->v.text.text)) {
-            Item item(Item::kComment);
-            item.text = CollapseWhitespace(child->v.text.text);
-            item.where = child->v.text.start_pos;
-            items_.push_back(std::move(item));
+            Begin(Item::kComment, child->v.text.start_pos);
+            AppendCollapsingWhitespace(Pool(), child->v.text.text);
+            End();
           }
           break;
         case GUMBO_NODE_DOCUMENT:
           break;
       }
     }
-    return DropGapsAtEdges();
+    DropGapsAtEdges();
+    return true;
   }
 
  private:
-  static Item Start(const GumboElement& element) {
-    Item item(Item::kStart);
-    item.name = ElementName(element);
-    item.where = element.start_pos;
-    for (unsigned k = 0; k < element.attributes.length; ++k) {
-      const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[k]);
-      item.attributes.emplace_back(Lowered(attribute->name), CollapseBlanks(attribute->value));
-    }
-    if (item.name == "strong") item.name = "b";
-    if (item.name == "em") item.name = "i";
-    if (item.name == "strike") item.name = "s";
-    if (item.name == "p" && item.attributes.size() == 1 && item.attributes[0].first == "align" &&
-        Lowered(item.attributes[0].second) == "center") {
-      item.name = "center";
-      item.attributes.clear();
-    }
-    item.block = IsBlockElementName(item.name);
+  std::string& Pool() { return reading_.pool; }
+
+  // Opens an item whose content the caller appends to the pool; End()
+  // closes it and gives it back for the last touches.
+  void Begin(Item::Kind kind, const GumboSourcePosition& where) {
+    Item item;
+    item.kind = kind;
+    item.offset = Pool().size();
+    item.line = where.line == 0 ? 1 : where.line;
+    item.column = where.column == 0 ? 1 : where.column;
+    reading_.items.push_back(item);
+  }
+  Item& End() {
+    Item& item = reading_.items.back();
+    item.length = static_cast<std::uint32_t>(Pool().size() - item.offset);
     return item;
   }
 
-  void Enter(const std::string& name) {
-    if (IsPreformatted(name)) preformatted_.push_back(name);
+  void Start(const GumboElement& element) {
+    Begin(Item::kStart, element.start_pos);
+    std::string name = ElementName(element);
+    if (name == "strong") name = "b";
+    if (name == "em") name = "i";
+    if (name == "strike") name = "s";
+    const auto attribute = [&](unsigned k) {
+      return static_cast<const GumboAttribute*>(element.attributes.data[k]);
+    };
+    const bool centred = name == "p" && element.attributes.length == 1 &&
+                         Lowered(attribute(0)->name) == "align" &&
+                         Lowered(attribute(0)->value) == "center";
+    if (centred) name = "center";
+    Pool() += name;
+    Pool() += '\0';
+    if (!centred) {
+      for (unsigned k = 0; k < element.attributes.length; ++k) {
+        Pool() += Lowered(attribute(k)->name);
+        Pool() += '\0';
+        AppendCollapsingBlanks(Pool(), attribute(k)->value);
+        Pool() += '\0';
+      }
+    }
+    End().block = IsBlockElementName(name);
   }
-  void Leave(const std::string& name) {
+
+  void Enter(std::string_view name) {
+    if (IsPreformatted(name)) preformatted_.emplace_back(name);
+  }
+  void Leave(std::string_view name) {
     if (IsPreformatted(name)) preformatted_.pop_back();
   }
 
-  void Text(const GumboText& text, const std::string& parent) {
+  // `parent` may lie in the pool, which grows: it is read before anything
+  // is added.
+  void Text(const GumboText& text, std::string_view parent) {
     const std::string_view content = text.text;
-    if (!preformatted_.empty() || parent == "script" || parent == "style") {
-      Item item(Item::kText);
-      item.name = preformatted_.empty() ? parent : preformatted_.back();
-      item.text = !preformatted_.empty() ? std::string(content)
-                  : parent == "script"   ? CollapseScript(content)
-                                         : CollapseStyle(content);
-      item.where = text.start_pos;
-      items_.push_back(std::move(item));
+    const bool script = parent == "script";
+    if (!preformatted_.empty() || script || parent == "style") {
+      const std::string container =
+          preformatted_.empty() ? std::string(parent) : preformatted_.back();
+      Begin(Item::kText, text.start_pos);
+      Pool() += container;
+      Pool() += '\0';
+      if (!preformatted_.empty()) {
+        Pool() += content;
+      } else if (script) {
+        AppendCollapsingScript(Pool(), content);
+      } else {
+        AppendCollapsingStyle(Pool(), content);
+      }
+      End();
       return;
     }
     Cursor cursor(text);
     for (std::size_t k = 0; k < content.size();) {
       const bool space = IsSpace(content[k]);
-      Item item(space ? Item::kGap : Item::kWord);
-      item.where = cursor.where();
+      const GumboSourcePosition where = cursor.where();
       const std::size_t begin = k;
       while (k < content.size() && IsSpace(content[k]) == space) cursor.Pass(content[k++]);
-      if (!space) item.text.assign(content.substr(begin, k - begin));
-      if (space && !items_.empty() && items_.back().kind == Item::kGap) continue;
-      items_.push_back(std::move(item));
+      if (space && !reading_.items.empty() && reading_.items.back().kind == Item::kGap) continue;
+      Begin(space ? Item::kGap : Item::kWord, where);
+      if (!space) Pool() += content.substr(begin, k - begin);
+      End();
     }
   }
 
   // Convention 2: a gap at the start or end of a line is no gap. A browser
   // removes whitespace there (CSS Text 3, 4.1.2) also across the edges of
   // inline elements, comments and elements it does not draw; atomic inline
-  // elements such as <img> are content.
-  std::vector<Item> DropGapsAtEdges() {
-    std::vector<Item> kept;
-    kept.reserve(items_.size());
-    for (std::size_t k = 0; k < items_.size(); ++k) {
-      if (items_[k].kind == Item::kGap && (AtLineEdge(kept.rbegin(), kept.rend()) ||
-                                           AtLineEdge(items_.begin() + k + 1, items_.end()))) {
+  // elements such as <img> are content. The items are compacted in place:
+  // those kept lie before `kept`, those still to look at after `k`.
+  void DropGapsAtEdges() {
+    std::vector<Item>& items = reading_.items;
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+      if (items[k].kind == Item::kGap &&
+          (AtLineEdge(std::make_reverse_iterator(items.begin() + static_cast<std::ptrdiff_t>(kept)),
+                      items.rend()) ||
+           AtLineEdge(items.begin() + static_cast<std::ptrdiff_t>(k) + 1, items.end()))) {
         continue;
       }
-      kept.push_back(std::move(items_[k]));
+      items[kept++] = items[k];
     }
-    return kept;
+    items.resize(kept);
   }
 
   // Whether the items from `from` on, up to the first one that draws
   // something, reach a block edge or the end of the page.
   template <typename Iterator>
-  static bool AtLineEdge(Iterator from, Iterator end) {
+  bool AtLineEdge(Iterator from, Iterator end) const {
     constexpr int kLookLimit = 64;  // a page nests far less; beyond, not an edge
     for (int seen = 0; from != end; ++from, ++seen) {
       const Item& item = *from;
       if (seen == kLookLimit) return false;
       if (item.kind == Item::kComment || item.kind == Item::kGap) continue;
-      if (item.kind == Item::kText && (item.name == "script" || item.name == "style")) continue;
+      if (item.kind == Item::kText &&
+          (reading_.Name(item) == "script" || reading_.Name(item) == "style")) {
+        continue;
+      }
       if (item.kind != Item::kStart && item.kind != Item::kEnd) return false;
       if (item.block) return true;
-      if (IsAtomicInline(item.name)) return false;
+      if (IsAtomicInline(reading_.Name(item))) return false;
     }
     return true;
   }
@@ -292,12 +345,43 @@ class Reader {
     return false;
   }
 
-  std::vector<Item> items_;
+  Reading& reading_;
+  std::size_t memory_limit_;
   std::vector<std::string> preformatted_;  // the open pre, textarea, ... elements
 };
 
 }  // namespace
 
-std::vector<Item> ReadPage(const GumboOutput& output) { return Reader().Read(output.document); }
+std::vector<std::pair<std::string_view, std::string_view>> Reading::Attributes(
+    const Item& item) const {
+  std::vector<std::pair<std::string_view, std::string_view>> attributes;
+  std::string_view rest = Content(item);
+  rest.remove_prefix(std::min(rest.size(), rest.find('\0') + 1));  // the name
+  while (!rest.empty()) {
+    const std::size_t name_end = rest.find('\0');
+    const std::string_view name = rest.substr(0, name_end);
+    rest.remove_prefix(name_end + 1);
+    const std::size_t value_end = rest.find('\0');
+    attributes.emplace_back(name, rest.substr(0, value_end));
+    rest.remove_prefix(std::min(rest.size(), value_end + 1));
+  }
+  return attributes;
+}
+
+bool ReadPage(const GumboOutput& output, std::size_t page_size, std::size_t memory_limit,
+              Reading& reading) {
+  // Real pages give about one item for every six bytes and a pool the size
+  // of the page: room for that at once saves growing through copies.
+  reading.items.reserve(page_size / 6 + 16);
+  reading.pool.reserve(page_size + 16);
+  if (!Reader(reading, memory_limit).Read(output.document)) return false;
+  if (reading.items.capacity() > reading.items.size() + reading.items.size() / 4) {
+    reading.items.shrink_to_fit();
+  }
+  if (reading.pool.capacity() > reading.pool.size() + reading.pool.size() / 4) {
+    reading.pool.shrink_to_fit();
+  }
+  return true;
+}
 
 }  // namespace velmar::verify

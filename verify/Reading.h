@@ -14,12 +14,16 @@
 //  3. Text in pre, textarea, listing, plaintext and xmp is one item, exact;
 //     so is script text with runs of line breaks and of blanks collapsed,
 //     and style text with whitespace outside strings collapsed.
+//  4. A reading is compact, since it is held for two pages at once: each
+//     item is 24 bytes, and what it says lies in one pool of bytes that the
+//     reading shares (Reading::Content).
 
 #ifndef VELMAR_VERIFY_READING_H_
 #define VELMAR_VERIFY_READING_H_
 
 #include <gumbo.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,18 +33,43 @@ namespace velmar::verify {
 
 struct Item {
   enum Kind : unsigned char { kStart, kEnd, kWord, kGap, kText, kComment, kDoctype };
-  explicit Item(Kind of) : kind(of) {}
 
-  Kind kind;
-  bool block = false;  // kStart, kEnd: a block element
-  std::string name;    // kStart, kEnd: the element; kText: its container
-  std::string text;    // kWord, kText, kComment, kDoctype
-  std::vector<std::pair<std::string, std::string>> attributes;  // kStart
-  GumboSourcePosition where{};                                  // in the page
+  Kind kind = kGap;
+  bool block = false;        // kStart, kEnd: a block element
+  std::uint32_t length = 0;  // of the content
+  std::uint64_t offset = 0;  // of the content in the pool
+  std::uint32_t line = 1;    // where it begins in the page
+  std::uint32_t column = 1;
 };
 
-// The reading of a parsed page.
-std::vector<Item> ReadPage(const GumboOutput& output);
+class Reading {
+ public:
+  // An item's content: kStart the name, then each attribute's name and
+  // value, each ended by a zero byte; kEnd the name; kText the container's
+  // name, a zero byte, the text; kWord, kComment and kDoctype the text; kGap
+  // nothing.
+  std::string_view Content(const Item& item) const {
+    return std::string_view(pool).substr(item.offset, item.length);
+  }
+  // The element's name: kStart, kEnd and kText.
+  std::string_view Name(const Item& item) const {
+    const std::string_view content = Content(item);
+    return content.substr(0, content.find('\0'));
+  }
+  // kStart's attributes, as (name, value) pairs.
+  std::vector<std::pair<std::string_view, std::string_view>> Attributes(const Item& item) const;
+  // The memory it holds.
+  std::size_t Bytes() const { return pool.capacity() + items.capacity() * sizeof(Item); }
+
+  std::vector<Item> items;
+  std::string pool;
+};
+
+// Reads a parsed page of `page_size` bytes into `reading`. Returns false,
+// with the reading incomplete, when it would take more than `memory_limit`
+// bytes. Throws std::bad_alloc.
+bool ReadPage(const GumboOutput& output, std::size_t page_size, std::size_t memory_limit,
+              Reading& reading);
 
 }  // namespace velmar::verify
 

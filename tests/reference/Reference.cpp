@@ -4,6 +4,8 @@
 
 #include "Reference.h"
 
+#include "PageEncoding.h"
+
 #include <vector>
 
 namespace velmar::reference {
@@ -641,6 +643,9 @@ std::string Options::Describe() const {
 
 std::string Compress(std::string_view document, const Options& o) {
   std::string text(document);
+  // Pages not in an ASCII-compatible encoding stay as they are; which those
+  // are has its own tests (PageEncodingTest).
+  if (!ReasonToLeaveAlone(document).empty()) return text;
   const bool w = o.webbots;
   if (o.inv_commas) StripAttributeQuotes(text);
   if (o.all_returns) {

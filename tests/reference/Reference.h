@@ -27,7 +27,8 @@ struct Options {
   std::string Describe() const;
 };
 
-// The whole pass sequence over `document`.
+// The whole pass sequence over `document`; a page in an encoding that is
+// not ASCII-compatible stays as it is (the engine's own sniffing decides).
 std::string Compress(std::string_view document, const Options& options);
 
 // Where an occurrence of ReplaceAll's search text counts.
