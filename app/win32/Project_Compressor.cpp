@@ -1,9 +1,12 @@
 // The application start on Windows: the command line, the main window, the
 // message loop.
 
+// <windows.h> first: the other Windows headers need its types.
+// clang-format off
+#include <windows.h>
+// clang-format on
 #include <commctrl.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include <filesystem>
 #include <string>

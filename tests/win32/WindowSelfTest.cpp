@@ -11,11 +11,15 @@
 // (96 unless the system is set otherwise); the test checks that the window
 // took it, and the geometry for it.
 
+#include <gtest/gtest.h>
+
+// <windows.h> first: the other Windows headers need its types.
+// clang-format off
+#include <windows.h>
+// clang-format on
 #include <commctrl.h>
 #include <commdlg.h>
 #include <dlgs.h>
-#include <gtest/gtest.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
