@@ -559,6 +559,13 @@ TEST_F(WindowTest, EnterAndEscapeDoNothing) {
   EXPECT_TRUE(IsWindowVisible(window.Handle()));
   EXPECT_FALSE(fs::exists(folder_ / "keys.min.html"));
   EXPECT_EQ(Status(window), L"Please select input- and output file!");
+
+  // The close button (the system menu's Close) ends the message loop.
+  const HWND handle = window.Handle();
+  SendMessageW(handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_FALSE(IsWindow(handle));
+  MSG quit{};
+  EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
 TEST_F(WindowTest, FailuresSayWhatFailedAndWhy) {
@@ -846,6 +853,71 @@ TEST_F(WindowTest, OpenWithFillsBothBoxesAndShowsTheEnd) {
   EXPECT_EQ(Text(GetDlgItem(other.Handle(), IDC_Edit1)), fs::absolute(L"README").wstring());
   EXPECT_EQ(Text(GetDlgItem(other.Handle(), IDC_Edit2)),
             fs::absolute(L"README.min.html").wstring());
+}
+
+// The program itself, started as a file manager's "Open with" starts it:
+// a name beyond ASCII, relative to the folder it starts in, on its command
+// line. Closing the window ends the program with status 0.
+TEST_F(WindowTest, ProgramStartsWithTheFileItIsOpenedWith) {
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const fs::path program = fs::path(self).parent_path().parent_path() / L"app" / L"win32" /
+                           L"velmar-html-compressor.exe";
+  ASSERT_TRUE(fs::exists(program)) << Narrow(program.wstring());
+  fs::create_directories(folder_ / L"Zo\u00eb");
+  const fs::path page = folder_ / L"Zo\u00eb" / L"\u00dcbersicht.html";
+  WriteFile(page, "<p>x</p>");
+
+  std::wstring command = L"\"" + program.wstring() + L"\" \"Zo\u00eb\\\u00dcbersicht.html\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             folder_.c_str(), &startup, &process));
+  HWND started = nullptr;
+  {
+    Watchdog watchdog("the started program's window");
+    WaitForInputIdle(process.hProcess, INFINITE);
+    struct Search {
+      DWORD process;
+      HWND found;
+    } search{process.dwProcessId, nullptr};
+    while (search.found == nullptr) {
+      EnumWindows(
+          [](HWND window, LPARAM data) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner != s.process || !IsWindowVisible(window)) return TRUE;
+            if (Text(window) != L"Velmar HTML Compressor") return TRUE;
+            s.found = window;
+            return FALSE;
+          },
+          reinterpret_cast<LPARAM>(&search));
+      if (search.found == nullptr) Sleep(10);
+    }
+    started = search.found;
+  }
+  // WM_GETTEXT, which Windows carries across processes.
+  const auto text_of = [started](int id) {
+    wchar_t text[MAX_PATH * 2] = {};
+    SendMessageW(GetDlgItem(started, id), WM_GETTEXT, std::size(text),
+                 reinterpret_cast<LPARAM>(text));
+    return std::wstring(text);
+  };
+  EXPECT_EQ(text_of(IDC_Edit1), page.wstring());
+  EXPECT_EQ(text_of(IDC_Edit2), (folder_ / L"Zo\u00eb" / L"\u00dcbersicht.min.html").wstring());
+
+  PostMessageW(started, WM_CLOSE, 0, 0);
+  DWORD status = 1;
+  {
+    Watchdog watchdog("the started program");
+    WaitForSingleObject(process.hProcess, INFINITE);
+  }
+  GetExitCodeProcess(process.hProcess, &status);
+  EXPECT_EQ(status, 0u);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
 }
 
 // A name beyond ASCII, chosen in the open dialog and typed into the save
