@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-packages.sh cmake g++ make pkg-config libcli11-dev libgumbo-dev qt6-base-dev \
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev g++-mingw-w64-x86-64-posix \
-  wine64 wine nsis unzip dpkg-dev lintian
+  wine64 wine fonts-wine python3 nsis unzip dpkg-dev lintian
 
 jobs=$(nproc)
 
@@ -50,21 +50,55 @@ for target in compress_fuzz invariants_fuzz quotes_gumbo_fuzz; do
   rm -rf "$corpus"
 done
 
-# The Windows build of the engine, the command and the engine tests,
-# cross-compiled with mingw-w64 and run under wine.
+# The Windows build of the engine, the command, the engine tests and the
+# Win32 window, cross-compiled with mingw-w64 and run under wine.
 echo "== Windows build under wine"
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DHTMLCOMPRESS_WERROR=ON -DHTMLCOMPRESS_BUILD_APP=OFF \
+  -DCMAKE_BUILD_TYPE=Release -DHTMLCOMPRESS_WERROR=ON -DHTMLCOMPRESS_BUILD_APP=ON \
   -DHTMLCOMPRESS_BUILD_BENCH=OFF -DHTMLCOMPRESS_BUILD_VERIFY=OFF >/dev/null
-cmake --build build-windows -j "$jobs" --target htmlcompress engine_tests
+cmake --build build-windows -j "$jobs" --target htmlcompress engine_tests window_steps_tests \
+  velmar-html-compressor window_selftest
 # winemenubuilder would copy Start menu entries into this machine's menus.
 export WINEPREFIX="$PWD/build-windows/wineprefix" WINEDEBUG=-all \
   WINEDLLOVERRIDES="winemenubuilder.exe=d"
+# wine's null graphics driver: windows work without a screen (and without
+# an X server).
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
 wine build-windows/tests/engine_tests.exe --gtest_brief=1
+wine build-windows/tests/window_steps_tests.exe --gtest_brief=1
 tests/windows/CommandUnderWine.sh build-windows/cli/htmlcompress.exe build-test/cli/htmlcompress
+
+# The window program answers --version on the standard output it is given,
+# and a usage error with exit status 2, though it has no console.
+window=build-windows/app/win32/velmar-html-compressor.exe
+version=$(sed -n 's/^project(VelmarHTMLCompressor VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+answer=$(wine "$window" --version)
+if [ "$answer" != "velmar-html-compressor $version" ]; then
+  echo "velmar-html-compressor.exe --version said '$answer'" >&2
+  exit 1
+fi
+status=0
+wine "$window" --no-such-option 2>/dev/null || status=$?
+if [ "$status" -ne 2 ]; then
+  echo "velmar-html-compressor.exe --no-such-option exited with $status, not 2" >&2
+  exit 1
+fi
+
+# The window itself, driven through its messages: made at the system's DPI
+# of 96, then of 192 (the DPI wine gives every window). The file dialogs
+# list the drives, and wine says on standard error that the root folder's
+# (Z:) has no label; that line is no test result.
+echo "== the Win32 window under wine, at 96 and 192 DPI"
+for dpi in 96 192; do
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
+  wine build-windows/tests/window_selftest.exe --gtest_brief=1 --expect-dpi="$dpi" \
+    2> >(grep -v "FS volume label and serial are not available" >&2)
+done
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null
 
 # The installer and the ZIP for Windows, and the installer's round trip.
 rm -f build-windows/*.exe build-windows/*.zip
 (cd build-windows && cpack -G "NSIS;ZIP" >/dev/null)
+unzip -Z1 build-windows/*-win64.zip | grep -q '/bin/velmar-html-compressor.exe$'
 tests/windows/InstallerRoundTrip.sh build-windows/*-win64.exe build-windows/*-win64.zip \
   build-package/cli/htmlcompress

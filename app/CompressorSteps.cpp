@@ -35,6 +35,17 @@ constexpr std::string_view kHelp =
 
 }  // namespace
 
+std::string DialogFilter(const std::array<std::string_view, 12>& patterns) {
+  std::string filter(kHtmlFilesName);
+  char separator = '|';
+  for (std::string_view pattern : patterns) {
+    filter += separator;
+    filter += pattern;
+    separator = ';';
+  }
+  return filter + '|' + std::string(kAllFilesName) + "|*.*";
+}
+
 CompressionResult CompressFiles(THTMLCompressor& engine, const std::filesystem::path& source,
                                 const std::filesystem::path& target,
                                 const std::function<void()>& compressing) {

@@ -48,6 +48,11 @@ inline constexpr std::string_view kHtmlFilesName = "HTML files";
 inline constexpr std::string_view kAllFilesName = "All files (*.*)";
 inline constexpr std::string_view kDefaultExtension = "htm";
 
+// A dialog's filter as the form writes it: pairs of a name and its
+// patterns, all separated by "|", the patterns of a pair by ";":
+// "HTML files|*.html;*.htm;...|All files (*.*)|*.*".
+std::string DialogFilter(const std::array<std::string_view, 12>& patterns);
+
 // How one press of Compress ended.
 struct CompressionResult {
   enum class Step {

@@ -46,9 +46,10 @@ if(WIN32)
   set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "!include \"${PROJECT_SOURCE_DIR}/cmake/nsis/Install.nsh\"")
   set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS
       "!include \"${PROJECT_SOURCE_DIR}/cmake/nsis/Uninstall.nsh\"")
-  if(EXISTS ${PROJECT_SOURCE_DIR}/app/win32/images/icon.ico)
-    set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/app/win32/images/icon.ico)
-    set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/app/win32/images/icon.ico)
+  if(TARGET velmar-html-compressor)
+    # The window's own icon, drawn by its build (app/win32).
+    set(CPACK_NSIS_MUI_ICON ${CMAKE_BINARY_DIR}/app/win32/icon.ico)
+    set(CPACK_NSIS_MUI_UNIICON ${CMAKE_BINARY_DIR}/app/win32/icon.ico)
   endif()
 else()
   set(CPACK_GENERATOR DEB)

@@ -119,6 +119,15 @@ TEST_F(CompressFilesTest, EachEndHasItsStatusAndToolTip) {
   EXPECT_EQ(fs::file_size(folder_ / "out16.html"), 8u);
 }
 
+TEST(CompressorStepsTest, DialogFiltersAsTheFormWritesThem) {
+  EXPECT_EQ(DialogFilter(kOpenPatterns),
+            "HTML files|*.html;*.htm;*.shtml;*.chtml;*.asp;*.cfm;*.dhtml;*.dhtm;*.phtml;*.phtm;"
+            "*.ephtml;*.ephtm|All files (*.*)|*.*");
+  EXPECT_EQ(DialogFilter(kSavePatterns),
+            "HTML files|*.htm;*.html;*.shtml;*.chtml;*.asp;*.cfm;*.dhtml;*.dhtm;*.phtml;*.phtm;"
+            "*.ephtml;*.ephtm|All files (*.*)|*.*");
+}
+
 TEST(CompressorStepsTest, SavingText) {
   EXPECT_EQ(SavingText(770, 663), "770 -> 663 bytes, -13.9%");
   EXPECT_EQ(SavingText(1234567, 1000000), "1,234,567 -> 1,000,000 bytes, -19.0%");
