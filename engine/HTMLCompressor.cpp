@@ -9,6 +9,7 @@
 #include "ByteBlock.h"
 #include "FileIo.h"
 #include "Groups.h"
+#include "Outline.h"
 #include "PageEncoding.h"
 #include "Passes.h"
 
@@ -54,8 +55,8 @@ void THTMLCompressor::LoadFromBlock(ByteBlock&& bytes) noexcept {
 void THTMLCompressor::Compress() {
   if (!FLoaded || FCompressed) return;
   // The passes rewrite the document block itself: they only ever shorten
-  // the text, cannot fail, and need no second block, so there is nothing to
-  // copy and no fresh memory to touch.
+  // the text and need no second block, so there is nothing to copy and no
+  // fresh memory to touch.
   WorkingState state{FBuffer.span(), FSize, *this};
   FUnchangedReason = ReasonToLeaveAlone(Document());
   if (FSize > 0 && FUnchangedReason.empty()) RunPasses(state);
@@ -68,6 +69,11 @@ void THTMLCompressor::Compress() {
 // "<strong >" is shortened), and the centred paragraph pass sees what all
 // others have left ("<p align=center >" has lost its blank by then).
 void THTMLCompressor::RunPasses(WorkingState& state) const {
+  // Where the tokenizer reads markup and text content, found once and kept
+  // up to date by every pass; made before anything changes, so that running
+  // out of memory for it leaves the document as it was.
+  Outline outline = BuildOutline(state.Text());
+  state.outline = &outline;
   if (FInvCommas) StripAttributeQuotes(state);
   if (FAllReturns || FReturns) {
     const bool cr_calls = CrCallsMayChange(state);

@@ -58,8 +58,10 @@
 //
 // The file operations never throw: they return True on success. Their
 // std::error_code overloads, as in std::filesystem, also give the system's
-// reason for a failure. Compress rewrites the document where it lies and
-// allocates nothing, so it cannot fail.
+// reason for a failure. Compress rewrites the document where it lies; it
+// allocates only the page's outline (a few bytes for each comment, script
+// or other span the passes leave whole), before it changes anything, and
+// throws std::bad_alloc, with the document as it was, when that fails.
 //
 // SAVING
 //
@@ -116,7 +118,8 @@ class THTMLCompressor {
   // Runs the passes that the options select over the loaded document and
   // keeps the result in its place (state Compressed). Does nothing when no
   // document is loaded or when it has been compressed already: to compress
-  // again, load again. Time is linear in the document's size.
+  // again, load again. Time is linear in the document's size. Throws
+  // std::bad_alloc, changing nothing, when memory runs out.
   virtual void Compress();
 
   // Writes the current document: the result after Compress, otherwise the

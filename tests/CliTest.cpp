@@ -220,15 +220,17 @@ TEST_F(CliTest, TerminalAsSourceIsAUsageErrorNotAWait) {
 }
 
 TEST_F(CliTest, VerifyKeepsAPageThatReadsDifferentlyUnchanged) {
-  // A browser keeps every blank inside <listing>; the blank pass does not.
-  const std::string page = "<p>a\n<listing>x  y</listing>\n";
+  // An unclosed <a> in a list item: the parser opens it again around the
+  // line break between the items, which the line-break pass removes, so the
+  // two trees differ (by an element that holds only whitespace).
+  const std::string page = "<ul><li><a href=x>a</li>\n<li>b</li></ul>";
   Write(Path("page.html"), page);
   Write(Path("fine.html"), "<p>\n  a  b\n</p>\n");
   Outcome run = Htmlcompress("--verify page.html out.html");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
-            "htmlcompress: 'page.html': kept uncompressed: text in <listing> differs at line 2, "
-            "column 10 of the original\n");
+            "htmlcompress: 'page.html': kept uncompressed: <a> became <li> at line 1, "
+            "column 9 of the original\n");
   EXPECT_EQ(Read(Path("out.html")), page);
 
   run = Htmlcompress("--verify --stats fine.html -o out.html");
@@ -239,7 +241,7 @@ TEST_F(CliTest, VerifyKeepsAPageThatReadsDifferentlyUnchanged) {
   // A kept page says so in its --stats line, and is not "verified".
   run = Htmlcompress("--verify --stats page.html -o out.html");
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("'page.html': 29 -> 29 bytes (unchanged), kept uncompressed\n"),
+  EXPECT_NE(run.err.find("'page.html': 40 -> 40 bytes (unchanged), kept uncompressed\n"),
             std::string::npos)
       << run.err;
 }
@@ -384,11 +386,11 @@ TEST_F(BatchTest, OutDirCollectsCompressedFiles) {
 
 TEST_F(BatchTest, VerifyKeepsFailingPagesAndCountsThem) {
   MakeSite();
-  const std::string kept = "<listing>x  y</listing>";
+  const std::string kept = "<ul><li><a href=x>a</li>\n<li>b</li></ul>";
   Write(Path("site/sub/listing.html"), kept);
   Outcome run = Htmlcompress("--verify --recursive site dist");
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("'site/sub/listing.html': kept uncompressed: text in <listing> differs"),
+  EXPECT_NE(run.err.find("'site/sub/listing.html': kept uncompressed: <a> became <li>"),
             std::string::npos)
       << run.err;
   // Counted once, as kept.

@@ -28,8 +28,9 @@ TEST(ConvertCenteredParagraphsTest, Pairs) {
        "<center>A</center>B</p><center>C"},
       {"repeated pairs", "<p align=center>a</p><p align=center>b</p><p align=center>c</p>", kCenter,
        "<center>a</center><center>b</center><center>c</center>"},
+      // Only a real end tag pairs: not one in a comment, a value or text.
       {"close tag inside a comment", "<p align=center><!-- </p> -->x</p>", kCenter,
-       "<center><!-- </center> -->x</p>"},
+       "<center><!-- </p> -->x</center>"},
       {"second blank", "<p  align=center>x</p>", kCenter, "<p  align=center>x</p>"},
       {"blank before >", "<p align=center >x</p>", kCenter, "<p align=center >x</p>"},
       {"single quotes", "<p align='center'>x</p>", kCenter, "<p align='center'>x</p>"},

@@ -29,9 +29,10 @@ TEST(ReplaceAllTest, Blanks) {
       {"script protected", "<script language=x>a  b</SCRIPT>  c", kSpaces,
        "<script language=x>a  b</SCRIPT> c"},
       {"region never closes", "a  b<pre>c  d", kSpaces, "a b<pre>c  d"},
-      {"opener inside a comment", "<!-- <pre> -->a  b", kSpaces, "<!-- <pre> -->a  b"},
-      {"regions do not nest", "<pre><pre></pre>a  b</pre>  c", kSpaces,
-       "<pre><pre></pre>a b</pre> c"},
+      // A comment is copied whole, and a <pre> in it is no element.
+      {"opener inside a comment", "<!-- <pre> -->a  b", kSpaces, "<!-- <pre> -->a b"},
+      // A pre inside a pre shows its whitespace until the outer one ends.
+      {"nested pre", "<pre><pre></pre>a  b</pre>  c", kSpaces, "<pre><pre></pre>a  b</pre> c"},
       {"inside a tag", "<a href=x   >", kSpaces, "<a href=x>"},
       {"blank after a tag's >", "<b> y", kSpaces, "<b> y"},
       {"blank pass before simple tags", "<strong >x</strong>", kSpaces | kSimpleTags, "<b>x</b>"},
@@ -90,7 +91,8 @@ TEST(ReplaceAllTest, WebbotTags) {
       {"blank before webbot", "x<!-- webbot bot='a' -->y", kReturns | kWebbots,
        "x<!-- webbot bot='a' -->y"},
       {"no >", "x<!--webbot bot='a'", kReturns | kWebbots, "x<!--webbot bot='a'"},
-      {"first > ends it", "a<!--webbot x='>' -->b", kReturns | kWebbots, "a' -->b"},
+      // The whole comment goes, a ">" in it or not: nothing of it shows.
+      {"a > inside", "a<!--webbot x='>' -->b", kReturns | kWebbots, "ab"},
       {"inside pre", "<pre><!--webbot bot='a' --></pre>x", kReturns | kWebbots,
        "<pre><!--webbot bot='a' --></pre>x"},
       {"needs a line-break option", "x<!--webbot bot='a' -->y", kWebbots | kSpaces,
@@ -110,8 +112,9 @@ TEST(ReplaceAllTest, SimpleTags) {
       {"end tag alone", "</STRIKE>", kSimpleTags, "</s>"},
       {"repeated", "<strong><strong>", kSimpleTags, "<b><b>"},
       {"inside pre", "<pre><em>x</em></pre>", kSimpleTags, "<pre><i>x</i></pre>"},
-      {"inside textarea", "<textarea><strong>x</strong></textarea>", kSimpleTags,
-       "<textarea><b>x</b></textarea>"},
+      // A textarea holds text, not tags: what shows in the field stays.
+      {"not inside textarea", "<textarea><strong>x</strong></textarea>", kSimpleTags,
+       "<textarea><strong>x</strong></textarea>"},
       {"not inside script", "<script><em>x</em></script>", kSimpleTags,
        "<script><em>x</em></script>"},
   };
@@ -185,7 +188,7 @@ TEST(ReplaceAllTest, BlankBeforeTagEnd) {
   const CompressCase cases[] = {
       {"start tag", "<p class=x >", kSpaces, "<p class=x>"},
       {"end tag", "</p >", kSpaces, "</p>"},
-      {"comment end", "<!-- x -- >", kSpaces, "<!-- x -->"},
+      {"not in a comment", "<!-- x -- >y", kSpaces, "<!-- x -- >y"},
       {"text >", "<p>zoom is > 1</p>", kSpaces, "<p>zoom is > 1</p>"},
       {"< before a blank is text", "a < b > c", kSpaces, "a < b > c"},
       {"nothing before", " >", kSpaces, " >"},
@@ -221,7 +224,7 @@ TEST(ReplaceAllTest, QuotedValuesKeepTheirWhitespace) {
       // Found by the fuzzer: the tag open at a region opening must be read
       // before the scan moves any of its bytes.
       {"tag open at a region opening", "\n\n<t='\n\n><a=\n\n\xe5<pre='</pre><a r='<pre'\n\n",
-       kAllReturns, "<t='\n><a=\n\xe5<pre='</pre><a r='<pre'\n\n"},
+       kAllReturns, "<t='\n><a=\n\xe5<pre='</pre><a r='<pre'"},
       {"doubled LF in a value", "<a title=\"a\n\nb\">\n\nc", kReturns, "<a title=\"a\n\nb\">\nc"},
       {"CR CR in a value after >", "<a title=\"a>\r\r\rb\">\r\r\rc", kReturns,
        "<a title=\"a>\r\r\rb\">\rc"},

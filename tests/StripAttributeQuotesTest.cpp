@@ -62,10 +62,12 @@ TEST(StripAttributeQuotesTest, QuotesThatStay) {
       {"comment ended by a value", "<!-- <a b=\"-->\" c=\"d\">", kInvCommas,
        "<!-- <a b=\"-->\" c=\"d\">"},
       // "<![CDATA[" is a comment to the first ">" in HTML, CDATA to "]]>" in
-      // SVG and MathML; the pass goes on only where both end alike.
+      // SVG and MathML.
       {"CDATA", "<![CDATA[ x > y ]]><a b=\"c\">", kInvCommas, "<![CDATA[ x > y ]]><a b=c>"},
-      {"CDATA that may end at its first >", "<![CDATA[ x > <a b=\"c\"> ]]><a b=\"c\">", kInvCommas,
-       "<![CDATA[ x > <a b=\"c\"> ]]><a b=\"c\">"},
+      {"CDATA in HTML ends at its first >", "<![CDATA[ x > <a b=\"c\"> ]]><a b=\"c\">", kInvCommas,
+       "<![CDATA[ x > <a b=c> ]]><a b=c>"},
+      {"CDATA in SVG ends at ]]>", "<svg><![CDATA[ x > <a b=\"c\"> ]]><a b=\"c\">", kInvCommas,
+       "<svg><![CDATA[ x > <a b=\"c\"> ]]><a b=c>"},
       {"CDATA whose first > opens a comment", "<![CDATA[><!--]]><a b=\"c\" ", kInvCommas,
        "<![CDATA[><!--]]><a b=\"c\" "},
       {"bogus end tag", "</ a=\"b>c\" d=\"e\">", kInvCommas, "</ a=\"b>c\" d=\"e\">"},

@@ -1,10 +1,11 @@
 // ShortenTagGroup: the six short-tag calls in one scan.
 //
 // Why one scan gives what the six calls give:
-//  1. The calls share their protected regions (script) and the byte that
-//     makes a quoted value matter to them ("<"), and a shortened name
-//     changes neither: a tag's values do not depend on its name, and no
-//     name here spells "<script" or "</script>".
+//  1. The calls leave the same spans whole (markup, scripts, the text
+//     content of every element) and share the byte that makes a quoted value
+//     matter to them ("<"), and a shortened name changes neither: a tag's
+//     values do not depend on its name, b, i and s tokenize as strong, em
+//     and strike do, and no name here begins "script".
 //  2. No call's replacement makes or breaks another's occurrence: <b, <i
 //     and <s are followed by what followed the long name, and no end tag
 //     search begins inside a start tag. So at each "<" the one pattern that
@@ -37,14 +38,16 @@ constexpr std::array<Shortening, 6> kShortenings = {{
 
 void ShortenTagGroup(WorkingState& state) {
   if (state.length <= 0) return;
-  InPlaceText text(state);
+  PassOutline outline(state);
+  OutlineCursor cursor(outline.get(), CallProfile(true, true, true, false));
+  InPlaceText text(state, &cursor);
   const std::string_view input = text.Input();
-  const Regions regions{false, true};
   auto next_tag = [&](std::size_t limit) {
     return FindFoldedPair(text.data(), text.read(), limit, '<', ByteSet::Of('s', 'e', '/'));
   };
-  WalkThroughTags(text, regions, '<', next_tag, [&] {
+  WalkThroughTags(text, cursor, '<', next_tag, [&] {
     const std::size_t at = text.read();
+    if (!cursor.MayBeginTag(at)) return false;  // inside another tag
     // Every long name begins with "s" or "e"; most stops are other end tags.
     const std::size_t name = at + (at + 1 < text.end() && input[at + 1] == '/' ? 2 : 1);
     if (name >= text.end()) return false;

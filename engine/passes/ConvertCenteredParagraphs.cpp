@@ -12,6 +12,9 @@
 //     minus CloseTag, so output never overruns unread input.
 //  3. A replacement is final output: no tag can begin inside it, since the
 //     only byte that can start a tag is its first.
+//  4. Only real tags pair: a "<p align=center>" or "</p>" in markup, in an
+//     element's text content (textarea, title, script...) or inside another
+//     tag (a quoted value, <div c=</p>>) is text, and stays.
 
 #include <cassert>
 
@@ -19,6 +22,7 @@
 #include "ByteScan.h"
 #include "InPlaceText.h"
 #include "Passes.h"
+#include "WalkingScan.h"
 
 namespace velmar {
 namespace {
@@ -35,6 +39,15 @@ std::size_t NextPlace(const char* data, std::size_t from, std::size_t end, std::
                                : FindPair(data, from, end, tag[0], tag[1]);
 }
 
+// Whether `literal` (lower case) occurs in `text` in any letter case.
+bool Occurs(std::string_view text, std::string_view literal) {
+  for (std::size_t pos = 0;; ++pos) {
+    pos = NextPlace(text.data(), pos, text.size(), literal);
+    if (pos == text.size()) return false;
+    if (MatchesAt(text, pos, literal)) return true;
+  }
+}
+
 }  // namespace
 
 void ConvertCenteredParagraphs(WorkingState& state, std::string_view OpenTag,
@@ -48,14 +61,18 @@ void ConvertCenteredParagraphs(WorkingState& state, std::string_view OpenTag,
   assert(OpenReplacement.find(CloseTag[0], 1) == std::string_view::npos);
   assert(CloseReplacement.find(CloseTag[0], 1) == std::string_view::npos);
 
-  InPlaceText text(state);
+  // Most pages have no centred paragraph at all: then nothing changes.
+  if (!Occurs(state.Text(), OpenTag)) return;
+  PassOutline outline(state);
+  OutlineCursor cursor(outline.get(), Profile());
+  InPlaceText text(state, &cursor);
   const std::string_view input = text.Input();
   bool seeking_open = true;
   while (true) {
     const std::string_view tag = seeking_open ? OpenTag : CloseTag;
     text.KeepTo(NextPlace(text.data(), text.read(), text.end(), tag));
     if (text.AtEnd()) break;
-    if (MatchesAt(input, text.read(), tag)) {
+    if (MatchesAt(input, text.read(), tag) && cursor.MayBeginTag(text.read())) {
       text.Drop(tag.size());
       text.Emit(seeking_open ? OpenReplacement : CloseReplacement);
       seeking_open = !seeking_open;

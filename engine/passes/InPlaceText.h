@@ -13,6 +13,8 @@
 //  3. Nothing at or beyond `end` is read or written.
 //  4. Runs of unchanged bytes are moved with one memmove per change, and not
 //     at all while nothing has been removed yet (write == kept).
+//  5. With an outline cursor, the cursor is told before any byte moves, so
+//     that it can place the outline's spans in the output.
 
 #ifndef VELMAR_ENGINE_INPLACETEXT_H_
 #define VELMAR_ENGINE_INPLACETEXT_H_
@@ -22,14 +24,15 @@
 #include <cstring>
 #include <string_view>
 
+#include "OutlineCursor.h"
 #include "Passes.h"
 
 namespace velmar {
 
 class InPlaceText {
  public:
-  explicit InPlaceText(WorkingState& state)
-      : data_(state.buffer.data()), end_(static_cast<std::size_t>(state.length)) {}
+  explicit InPlaceText(WorkingState& state, OutlineCursor* cursor = nullptr)
+      : data_(state.buffer.data()), end_(static_cast<std::size_t>(state.length)), cursor_(cursor) {}
 
   const char* data() const { return data_; }
   // The scan position in the input.
@@ -44,6 +47,11 @@ class InPlaceText {
     if (read_ > kept_) return data_[read_ - 1];
     return write_ == 0 ? missing : data_[write_ - 1];
   }
+
+  // Where in the input the byte before the scan position came from, or
+  // kNoInput when there is none or it was written by the pass.
+  static constexpr std::size_t kNoInput = static_cast<std::size_t>(-1);
+  std::size_t PreviousInput() const { return read_ > kept_ ? read_ - 1 : last_input_; }
 
   // The current text before the scan position, made contiguous (for
   // looking back). Moves the kept bytes now rather than at the next change.
@@ -63,6 +71,9 @@ class InPlaceText {
   void Drop(std::size_t count) {
     assert(read_ + count <= end_);
     Flush();
+    // Boundaries in the dropped bytes land where the next kept byte does;
+    // one right after them is that byte's, settled when it is kept.
+    if (cursor_ != nullptr && count > 0) cursor_->Settle(kept_, read_, write_, read_ + count);
     read_ += count;
     kept_ = read_;
   }
@@ -70,6 +81,7 @@ class InPlaceText {
   // Writes `bytes` as output in place of input already dropped.
   void Emit(std::string_view bytes) {
     Flush();
+    if (!bytes.empty()) last_input_ = kNoInput;
     assert(write_ + bytes.size() <= read_);
     std::memcpy(data_ + write_, bytes.data(), bytes.size());
     write_ += bytes.size();
@@ -85,17 +97,26 @@ class InPlaceText {
     std::memcpy(data_ + read_, bytes.data(), bytes.size());
   }
 
-  // Stores the final length; called once, when the scan is over.
+  // Stores the final length, and the outline's new places; called once,
+  // when the scan is over.
   void Finish(WorkingState& state) {
     read_ = end_;
     Flush();
+    if (cursor_ != nullptr) {
+      cursor_->Settle(kept_, read_, write_, end_ + 1);  // those at the end too
+      cursor_->Commit();
+    }
     state.length = static_cast<std::int64_t>(write_);
   }
 
  private:
   // Moves the kept bytes [kept, read) to the output.
   void Flush() {
+    // A boundary at the scan position waits: what comes next may be written
+    // before it (Unread, Emit).
+    if (cursor_ != nullptr) cursor_->Settle(kept_, read_, write_, read_);
     const std::size_t count = read_ - kept_;
+    if (count > 0) last_input_ = read_ - 1;
     if (write_ != kept_) {
       if (count <= 16) {
         // Dense edits move a few bytes at a time; a forward byte loop is
@@ -109,11 +130,13 @@ class InPlaceText {
     kept_ = read_;
   }
 
-  char* data_;             // the working buffer
-  std::size_t kept_ = 0;   // first input byte kept but not yet moved
-  std::size_t read_ = 0;   // scan position: next input byte
-  std::size_t write_ = 0;  // next output byte
-  std::size_t end_;        // end of the text
+  char* data_;                         // the working buffer
+  std::size_t kept_ = 0;               // first input byte kept but not yet moved
+  std::size_t read_ = 0;               // scan position: next input byte
+  std::size_t write_ = 0;              // next output byte
+  std::size_t end_;                    // end of the text
+  OutlineCursor* cursor_;              // told before bytes move; may be null
+  std::size_t last_input_ = kNoInput;  // of the last byte moved to the output
 };
 
 }  // namespace velmar

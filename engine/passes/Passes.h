@@ -18,11 +18,17 @@ namespace velmar {
 
 class THTMLCompressor;
 
+struct Outline;
+
 // What one Compress call owns and hands to every pass.
 struct WorkingState {
   std::span<char> buffer;            // capacity fixed at the loaded size
   std::int64_t length = 0;           // valid bytes at the start of buffer
   const THTMLCompressor& component;  // ReplaceAll reads its Webbots option
+  // Where the text holds markup, text content and the elements passes leave
+  // whole (tokenizer/Outline.h), kept up to date by each pass; a pass run
+  // without one makes its own.
+  Outline* outline = nullptr;
 
   std::string_view Text() const { return {buffer.data(), static_cast<std::size_t>(length)}; }
 };

@@ -96,33 +96,44 @@ bool EndsTagNameAt(std::string_view text, std::size_t pos) {
 }
 
 // The deletion rule, for an occurrence at the scan position whose last
-// byte is followed by `after`.
-bool Deletes(InPlaceText& text, std::size_t after) {
+// byte is followed by `after`. In an element's text content no "<" or ">"
+// is a tag's.
+bool Deletes(InPlaceText& text, std::size_t after, const OutlineCursor& cursor) {
   const std::string_view input = text.Input();
   const char before = text.Previous(' ');
   const char next = after < text.end() ? input[after] : ' ';
   if (before == ' ' || next == ' ' || next == '\r' || next == '\n') return true;
-  if (before == '>' && EndsWithBlockTag(text.Before())) return true;
-  return next == '<' && IsBlockTagAt(input, after);
+  const std::size_t previous = text.PreviousInput();
+  if (before == '>' && (previous == InPlaceText::kNoInput || !cursor.InTextContent(previous)) &&
+      EndsWithBlockTag(text.Before())) {
+    return true;
+  }
+  return next == '<' && !cursor.BeginsNothing(after) && IsBlockTagAt(input, after);
 }
 
 // Replaces or deletes an occurrence of Search at the scan position; false
 // when there is none or it stays.
-bool ReplaceOccurrence(InPlaceText& text, const Substitution& substitution) {
+bool ReplaceOccurrence(InPlaceText& text, const Substitution& substitution,
+                       const OutlineCursor& cursor) {
   const std::string_view input = text.Input();
   const std::size_t at = text.read();
   const std::string_view search = substitution.search;
   const std::string_view replacement = substitution.replacement;
   if (!MatchesAt(input, at, search)) return false;
+  // A tag renamed must be a tag: not text, and not inside another tag.
+  if (search[0] == '<' && !cursor.MayBeginTag(at)) return false;
   const std::size_t after = at + search.size();
   if (substitution.where == Match::kWholeTagName && !EndsTagNameAt(input, after)) return false;
-  if (substitution.where == Match::kBeforeTagEnd && !ClosesTag(text.Before())) return false;
+  if (substitution.where == Match::kBeforeTagEnd &&
+      (cursor.InTextContent(at) || !ClosesTag(text.Before()))) {
+    return false;
+  }
   if (!replacement.empty()) {
     text.Drop(search.size());
     text.Unread(replacement);
     return true;
   }
-  if (!Deletes(text, after)) return false;
+  if (!Deletes(text, after, cursor)) return false;
   text.Drop(search.size());
   return true;
 }
@@ -228,18 +239,23 @@ std::size_t NextCrCallEvent(const char* data, std::size_t from, std::size_t end,
 }
 
 // A call whose Search begins with CR stops at every "<": a tag is passed
-// over to its ">", a webbot comment tag is dropped.
-void ScanPassingOverTags(InPlaceText& text, const Substitution& substitution,
-                         const Regions& regions, bool removes_webbots) {
+// over to its ">", a webbot comment is dropped.
+void ScanPassingOverTags(InPlaceText& text, const Substitution& substitution, OutlineCursor& cursor,
+                         bool removes_webbots) {
   const std::string_view input = text.Input();
   const std::string_view search = substitution.search;
   TagValues values(input);
+  std::size_t opening = cursor.NextWhole(0, input.size());
   while (true) {
+    // A value that the call reads across a span's beginning (a tag the
+    // call passes over where the tokenizer reads none) passes it.
+    if (opening < text.read()) opening = cursor.NextWhole(text.read(), input.size());
     const std::size_t landing = values.Landing(text.read());
     if (landing == kNone && !values.InTag(text.read())) {
-      text.KeepTo(NextCrCallEvent(text.data(), text.read(), text.end(), removes_webbots));
+      text.KeepTo(std::min(opening,
+                           NextCrCallEvent(text.data(), text.read(), text.end(), removes_webbots)));
     }
-    const std::size_t limit = std::min(landing, text.end());
+    const std::size_t limit = std::min({landing, opening, text.end()});
     text.KeepTo(search.size() >= 2
                     ? FindPairOrByte(text.data(), text.read(), limit, search[0], search[1], '<')
                     : FindFirstOf(text.data(), text.read(), limit, ByteSet::Of(search[0], '<')));
@@ -250,12 +266,17 @@ void ScanPassingOverTags(InPlaceText& text, const Substitution& substitution,
       values.Pop();
       continue;
     }
-    if (input[at] == '<') {
-      if (const std::string_view closing = regions.ClosingAt(input, at); !closing.empty()) {
-        if (!KeepRegion(text, closing)) return;
-        continue;
+    if (at == opening) {
+      if (const std::size_t webbot_end = removes_webbots ? cursor.WebbotEnd(at) : 0) {
+        text.Drop(webbot_end - at);  // the next turn begins where it was
+      } else {
+        text.KeepTo(cursor.WholeEnd(at));
       }
-      if (IsTagStart(input, at) && !values.InTag(at)) {
+      opening = cursor.NextWhole(text.read(), input.size());
+      continue;
+    }
+    if (input[at] == '<') {
+      if (IsTagStart(input, at) && !values.InTag(at) && cursor.MayBeginTag(at)) {
         // Most tags hold no quote before their first ">".
         std::size_t first_end =
             FindFirstOf(text.data(), at + 1, text.end(), ByteSet::Of('>', '"', '\''));
@@ -271,16 +292,14 @@ void ScanPassingOverTags(InPlaceText& text, const Substitution& substitution,
         }
         values.Start(at);
       }
-      if (removes_webbots && MatchesAt(input, at, kWebbotTag)) {
-        const std::size_t tag_end =
-            FindFirstOf(text.data(), at + kWebbotTag.size(), text.end(), ByteSet::Of('>'));
-        if (tag_end < text.end()) {
-          text.Drop(tag_end + 1 - at);
-          continue;
-        }
-      }
       const std::size_t tag_end = FindFirstOf(text.data(), at, text.end(), ByteSet::Of('>'));
       if (tag_end >= text.end()) return;
+      if (tag_end >= opening) {
+        // A "<" that starts no tag is passed over as if it did, but never
+        // into what is left whole.
+        text.KeepTo(opening);
+        continue;
+      }
       if (const QuotedValue* value = values.Containing(tag_end)) {
         text.KeepTo(value->close + 1);
         values.Pop();
@@ -289,14 +308,14 @@ void ScanPassingOverTags(InPlaceText& text, const Substitution& substitution,
       }
       continue;
     }
-    if (!ReplaceOccurrence(text, substitution)) text.KeepTo(at + 1);
+    if (!ReplaceOccurrence(text, substitution, cursor)) text.KeepTo(at + 1);
   }
 }
 
-// Any other call stops only where Search can begin, where a region opens
-// and where a quoted value begins (WalkingScan.h).
+// Any other call stops only where Search can begin, where a span it leaves
+// whole begins and where a quoted value begins (WalkingScan.h).
 void ScanWalkingThroughTags(InPlaceText& text, const Substitution& substitution,
-                            const Regions& regions) {
+                            OutlineCursor& cursor) {
   const std::string_view search = substitution.search;
   const char first = search[0];
   const char second = search.size() >= 2 ? search[1] : first;
@@ -312,8 +331,8 @@ void ScanWalkingThroughTags(InPlaceText& text, const Substitution& substitution,
                        IsAsciiLetter(first) ? ByteSet::Of(first, static_cast<char>(first - 32))
                                             : ByteSet::Of(first));
   };
-  WalkThroughTags(text, regions, first, next_start,
-                  [&] { return ReplaceOccurrence(text, substitution); });
+  WalkThroughTags(text, cursor, first, next_start,
+                  [&] { return ReplaceOccurrence(text, substitution, cursor); });
 }
 
 }  // namespace
@@ -331,13 +350,15 @@ void ReplaceAll(WorkingState& state, std::string_view Search, std::string_view R
   const bool removes_webbots = cr_call && state.component.Webbots();
   if (state.length <= 0 || NothingToChange(state.Text(), Search, removes_webbots)) return;
 
-  InPlaceText text(state);
+  PassOutline outline(state);
+  OutlineCursor cursor(outline.get(),
+                       CallProfile(InBlocks, SkipScripts, Search[0] == '<', removes_webbots));
+  InPlaceText text(state, &cursor);
   const Substitution substitution{Search, Replacement, Where};
-  const Regions regions{!InBlocks, SkipScripts};
   if (cr_call) {
-    ScanPassingOverTags(text, substitution, regions, removes_webbots);
+    ScanPassingOverTags(text, substitution, cursor, removes_webbots);
   } else {
-    ScanWalkingThroughTags(text, substitution, regions);
+    ScanWalkingThroughTags(text, substitution, cursor);
   }
   text.Finish(state);
 }

@@ -89,7 +89,13 @@ bool IsBlockTagAt(std::string_view text, std::size_t at) {
 bool EndsWithBlockTag(std::string_view before) {
   if (before.empty() || before.back() != '>') return false;
   const std::size_t open = LastAngle(before.substr(0, before.size() - 1));
-  return open != std::string_view::npos && before[open] == '<' && IsBlockTagAt(before, open);
+  if (open == std::string_view::npos || before[open] != '<' || !IsBlockTagAt(before, open)) {
+    return false;
+  }
+  // Another "<" before it with no ">" between: this "<" may lie inside that
+  // one's tag (<strong x=<div>), and the tag is unknown.
+  const std::size_t earlier = LastAngle(before.substr(0, open));
+  return earlier == std::string_view::npos || before[earlier] == '>';
 }
 
 bool ClosesTag(std::string_view before) {

@@ -13,9 +13,10 @@
 //  2. The tag before a position is found by looking back to the nearest "<"
 //     or ">": when that is another ">" (as in <a title="a>b">) or there is
 //     none, the tag is unknown, which counts as inline.
-//  3. Looking back only ever reaches the nearest "<" or ">", so the bytes
-//     looked at from different positions do not overlap and a scan stays
-//     linear.
+//  3. Looking back reaches the nearest "<" or ">", and from a "<" the one
+//     before it (a "<" with another "<" before it and no ">" between may lie
+//     inside that one's tag: then the tag is unknown too), so a byte is
+//     looked at from at most two positions and a scan stays linear.
 
 #ifndef VELMAR_ENGINE_TAGBOUNDARIES_H_
 #define VELMAR_ENGINE_TAGBOUNDARIES_H_

@@ -1,4 +1,4 @@
-// What every call that walks through tags shares: the protected regions,
+// What every call that walks through tags shares: what it leaves whole,
 // the quoted values of the tags it meets, and the loop that stops at both.
 // Internal to the passes; see ReplaceAll.cpp for the conventions.
 
@@ -12,6 +12,8 @@
 #include "ByteClasses.h"
 #include "ByteScan.h"
 #include "InPlaceText.h"
+#include "Outline.h"
+#include "OutlineCursor.h"
 #include "Passes.h"
 #include "TagScanner.h"
 
@@ -19,40 +21,37 @@ namespace velmar {
 
 inline constexpr std::size_t kNone = std::string_view::npos;
 
-// The protected regions of one call.
-struct Regions {
-  bool blocks;   // textarea and pre
-  bool scripts;  // script
-
-  // The closing text of the region that opens at `at`, or "".
-  std::string_view ClosingAt(std::string_view text, std::size_t at) const {
-    if (blocks && MatchesAt(text, at, "<textarea")) return "</textarea>";
-    if (blocks && MatchesAt(text, at, "<pre")) return "</pre>";
-    if (scripts && MatchesAt(text, at, "<script")) return "</script>";
-    return {};
-  }
-
-  // The first position at or after `from` where a region opens, or the end.
-  std::size_t NextOpening(std::string_view text, std::size_t from) const {
-    static constexpr char kAll[][2] = {{'t', 'e'}, {'p', 'r'}, {'s', 'c'}};
-    const char(*pairs)[2] = blocks ? kAll : kAll + 2;
-    const int count = (blocks ? 2 : 0) + (scripts ? 1 : 0);
-    if (count == 0) return text.size();
-    for (std::size_t pos = from;; ++pos) {
-      pos = FindTagPrefix(text.data(), pos, text.size(), pairs, count);
-      if (pos == text.size() || !ClosingAt(text, pos).empty()) return pos;
-    }
-  }
-};
-
-// Scans from a region's opening "<" through the second byte of its closing
-// text, which the next turn follows. False when the region never closes.
-inline bool KeepRegion(InPlaceText& text, std::string_view closing) {
-  std::size_t index = text.read();
-  if (!SkipPastClosingTag(text.Input(), index, closing)) return false;
-  text.KeepTo(index + 1);
-  return true;
+// What a call leaves whole, from its arguments: markup always; with
+// `in_blocks` false the elements whose whitespace shows (pre, listing,
+// textarea, xmp, plaintext); with `skip_scripts` scripts, else those whose
+// line breaks cannot change a JavaScript value; with `renames_tags` the text
+// content of every element, where no tag is; webbot comments unless the
+// call removes them.
+inline Profile CallProfile(bool in_blocks, bool skip_scripts, bool renames_tags,
+                           bool removes_webbots) {
+  Profile profile;
+  if (!in_blocks) profile.elements |= Span::kWhitespaceShows;
+  if (skip_scripts) profile.elements |= Span::kScript;
+  profile.scripts_but_collapsible = !skip_scripts;
+  profile.text_content = renames_tags;
+  profile.webbots_too = !removes_webbots;
+  return profile;
 }
+
+// The outline a pass works with: the Compress call's, kept up to date from
+// pass to pass, or one made for this pass alone.
+class PassOutline {
+ public:
+  explicit PassOutline(WorkingState& state)
+      : outline_(state.outline != nullptr ? state.outline : &own_) {
+    if (state.outline == nullptr) own_ = BuildOutline(state.Text());
+  }
+  Outline& get() { return *outline_; }
+
+ private:
+  Outline own_;
+  Outline* outline_;
+};
 
 // The quoted values of the current tag, read one at a time as the scan
 // nears them: the first that does not end before the scan position, and
@@ -139,11 +138,13 @@ class TagValues {
   int count_ = 0;
 };
 
-// The first tag start in [from, limit), or `limit`.
-inline std::size_t NextTagStart(std::string_view text, std::size_t from, std::size_t limit) {
+// The first tag start in [from, limit), or `limit`: "<" and a letter where
+// the outline lets a tag begin (not in an element's text content).
+inline std::size_t NextTagStart(std::string_view text, std::size_t from, std::size_t limit,
+                                const OutlineCursor& cursor) {
   for (std::size_t pos = from;; ++pos) {
     pos = FindFirstOf(text.data(), pos, limit, ByteSet::Of('<'));
-    if (pos >= limit || IsTagStart(text, pos)) return pos;
+    if (pos >= limit || (IsTagStart(text, pos) && cursor.MayBeginTag(pos))) return pos;
   }
 }
 
@@ -155,8 +156,8 @@ inline std::size_t NextTagStart(std::string_view text, std::size_t from, std::si
 // through, which changes nothing.
 class Landings {
  public:
-  Landings(std::string_view input, char first_of_search)
-      : input_(input), values_(input), first_of_search_(first_of_search) {}
+  Landings(std::string_view input, char first_of_search, const OutlineCursor& cursor)
+      : input_(input), values_(input), first_of_search_(first_of_search), cursor_(cursor) {}
 
   // The opening quote of the next value the scan lands on at or after
   // `read`, before `limit` (a region opening); kNone when there is none.
@@ -224,48 +225,48 @@ class Landings {
   std::size_t TagHolding(std::size_t at) const {
     std::size_t begin = at;
     while (begin > outside_ && input_[begin - 1] != '>') --begin;
-    const std::size_t start = NextTagStart(input_, begin, at);
+    const std::size_t start = NextTagStart(input_, begin, at, cursor_);
     return start < at ? start : kNone;
   }
 
   std::string_view input_;
   TagValues values_;
   char first_of_search_;
+  const OutlineCursor& cursor_;
   std::size_t outside_ = 0;  // no tag is open here
   std::size_t search_ = 0;   // quotes before this have been looked at
 };
 
 // The walking scan's loop, shared by every call that walks through tags:
 // it stops where `next_candidate(limit)` finds a candidate before `limit`,
-// at region openings and at quoted values to copy whole. At a candidate it
-// calls `handle()`, which changes the text at the scan position and
-// returns true, or returns false to keep the byte. No change a handler makes
-// may make a region opening appear or vanish (replacements and the bytes
-// next to a deletion hold no "<" followed by a letter, and nothing after the
-// scan position changes), so the next opening is looked for once and kept
-// until the scan reaches it or a value covers it.
+// at the spans it leaves whole (OutlineCursor) and at quoted values to copy
+// whole. At a candidate it calls `handle()`, which changes the text at the
+// scan position and returns true, or returns false to keep the byte. No
+// change a handler makes alters how the text is tokenized (Outline.h,
+// convention 4), so the next whole span is looked for once and kept until
+// the scan reaches it or a value covers it.
 template <typename NextCandidate, typename Handle>
-void WalkThroughTags(InPlaceText& text, const Regions& regions, char trigger,
+void WalkThroughTags(InPlaceText& text, OutlineCursor& cursor, char trigger,
                      NextCandidate next_candidate, Handle handle) {
   const std::string_view input = text.Input();
-  Landings landings(input, trigger);
-  std::size_t opening = regions.NextOpening(input, 0);
+  Landings landings(input, trigger, cursor);
+  std::size_t opening = cursor.NextWhole(0, input.size());
   std::size_t landing = landings.Next(0, opening);
   while (true) {
     text.KeepTo(next_candidate(std::min(opening, landing)));
     if (text.AtEnd()) return;
     const std::size_t at = text.read();
     if (at == opening) {
-      if (!KeepRegion(text, regions.ClosingAt(input, opening))) return;
+      text.KeepTo(cursor.WholeEnd(at));
       landings.SkipRegion(opening, text.read());
-      opening = regions.NextOpening(input, text.read());
+      opening = cursor.NextWhole(text.read(), input.size());
       landing = landings.Next(text.read(), opening);
       continue;
     }
     if (at == landing) {
       text.KeepTo(landings.LandedAt(at).close + 1);
       landings.Pop();
-      if (opening < text.read()) opening = regions.NextOpening(input, text.read());
+      if (opening < text.read()) opening = cursor.NextWhole(text.read(), input.size());
       landing = landings.Next(text.read(), opening);
       continue;
     }

@@ -4,9 +4,11 @@
 
 #include "Reference.h"
 
-#include "PageEncoding.h"
-
+#include <algorithm>
 #include <vector>
+
+#include "Outline.h"
+#include "PageEncoding.h"
 
 namespace velmar::reference {
 namespace {
@@ -171,15 +173,6 @@ Tag TokenizeTag(const std::string& text, Index start) {
 
 // ---------------------------------------------------------------- ReplaceAll
 
-bool SkipPastClosingTag(const std::string& text, Index& index, std::string_view closing) {
-  for (Index p = index; p < Length(text); ++p) {
-    const bool found = Matches(text, p, closing);
-    index = p + 1;
-    if (found) break;
-  }
-  return index < Length(text);
-}
-
 // The tag start: "<" and a letter, or "</" and a letter.
 bool IsTagStart(const std::string& text, Index at) {
   if (at + 1 >= Length(text) || text[at] != '<') return false;
@@ -221,21 +214,14 @@ Index LastAngleBefore(const std::string& text, Index at) {
   return -1;
 }
 
-// Whether the ">" at `at` ends the tag of a block element.
+// Whether the ">" at `at` ends the tag of a block element: looking back,
+// the nearest "<" or ">" is the "<" of a block element's name, and before
+// it, the nearest "<" or ">" is a ">" (else that "<" may lie in a tag).
 bool IsBlockTagEnd(const std::string& text, Index at) {
   const Index open = LastAngleBefore(text, at);
-  return open >= 0 && text[open] == '<' && IsBlockTag(text, open);
-}
-
-// An occurrence of `length` bytes at `at`, to be deleted: it goes next to a
-// blank, a line break or an end of the text, and next to a tag only when
-// that tag is a block boundary. A missing neighbour counts as a blank.
-bool Deletes(const std::string& text, Index at, Index length) {
-  const char before = at == 0 ? ' ' : text[at - 1];
-  const char after = at + length >= Length(text) ? ' ' : text[at + length];
-  if (before == ' ' || after == ' ' || after == '\r' || after == '\n') return true;
-  if (before == '>' && IsBlockTagEnd(text, at - 1)) return true;
-  return after == '<' && IsBlockTag(text, at + length);
+  if (open < 0 || text[open] != '<' || !IsBlockTag(text, open)) return false;
+  const Index earlier = LastAngleBefore(text, open);
+  return earlier < 0 || text[earlier] == '>';
 }
 
 // Whether the ">" after a blank at `at` ends a tag: looking back from the
@@ -249,18 +235,78 @@ bool EndsTag(const std::string& text, Index at) {
 }
 
 // What the scan knows of each byte: whether it lies in the tag the scan is
-// in, and which of that tag's quoted values it belongs to. Kept beside the
-// text and changed with it, so that it follows every erase and replace.
+// in, and which of that tag's quoted values it belongs to; and from the
+// outline of the call's text, whether the call leaves it whole, whether it
+// is an element's text content, or a "<" inside a tag, or in a webbot
+// comment. Kept beside the text and changed with it, so that it follows
+// every erase and replace.
 struct Mark {
   enum Role : char { kNone, kOpen, kInside, kClose };
   bool in_tag = false;
   int value = 0;  // 0 for none, else the value's number within the call
   Role role = kNone;
+  bool whole = false;
+  bool text_content = false;
+  bool false_tag = false;
+  // A webbot comment of this many bytes begins here, for a call that
+  // removes them (they stay whole until then).
+  Index webbot = 0;
 };
+
+// What a call leaves whole, besides markup; see Outline.h.
+struct Leaves {
+  unsigned char elements = 0;
+  bool scripts_but_collapsible = false;
+  bool text_content = false;
+  bool webbots_too = true;
+};
+
+bool LeftWhole(const Span& span, const Leaves& leaves) {
+  switch (span.kind) {
+    case Span::kMarkup:
+      return true;
+    case Span::kText:
+      return leaves.text_content;
+    case Span::kElement:
+      return (span.element & leaves.elements) != 0 ||
+             (leaves.scripts_but_collapsible && (span.element & Span::kScript) != 0 &&
+              !span.collapsible);
+    case Span::kFalseTagStart:
+      return false;
+  }
+  return false;
+}
+
+// The marks the outline of `text` gives every byte, under `leaves`.
+std::vector<Mark> OutlineMarks(const std::string& text, const Leaves& leaves) {
+  std::vector<Mark> marks(text.size());
+  const Outline outline = BuildOutline(text);
+  for (const Span& span : outline.spans) {
+    for (Index k = span.begin; k < span.end; ++k) {
+      Mark& mark = marks[static_cast<std::size_t>(k)];
+      mark.whole = mark.whole || LeftWhole(span, leaves);
+      mark.text_content = mark.text_content || span.kind == Span::kText;
+      mark.false_tag = mark.false_tag || span.kind == Span::kFalseTagStart;
+    }
+  }
+  // A webbot comment goes where the scan meets it, not inside anything else
+  // left whole.
+  for (const Span& span : outline.spans) {
+    if (span.kind != Span::kMarkup || !span.webbot || leaves.webbots_too) continue;
+    const bool inside =
+        std::any_of(outline.spans.begin(), outline.spans.end(), [&](const Span& other) {
+          return &other != &span && other.begin < span.begin && span.begin < other.end &&
+                 LeftWhole(other, leaves);
+        });
+    if (!inside) marks[static_cast<std::size_t>(span.begin)].webbot = span.end - span.begin;
+  }
+  return marks;
+}
 
 class MarkedText {
  public:
-  explicit MarkedText(std::string& text) : text_(text), marks_(text.size()) {}
+  MarkedText(std::string& text, const Leaves& leaves)
+      : text_(text), marks_(OutlineMarks(text, leaves)) {}
 
   const Mark& operator[](Index at) const { return marks_[static_cast<std::size_t>(at)]; }
 
@@ -279,6 +325,8 @@ class MarkedText {
     }
   }
 
+  const std::vector<Mark>& marks() const { return marks_; }
+
   // The closing quote of the value that `at` belongs to, or -1 when it is
   // gone.
   Index CloseOf(Index at) const {
@@ -294,10 +342,12 @@ class MarkedText {
   }
 
   // New bytes lie where the old ones did: in the tag, and in a value, if
-  // the first old byte was.
+  // the first old byte was; nothing of the outline is in them.
   void Replace(Index at, Index count, std::string_view with) {
     Mark mark = marks_[at];
     if (mark.role != Mark::kNone) mark.role = Mark::kInside;
+    mark.false_tag = false;
+    mark.webbot = 0;
     text_.replace(at, count, with);
     marks_.erase(marks_.begin() + at, marks_.begin() + at + count);
     marks_.insert(marks_.begin() + at, with.size(), mark);
@@ -309,71 +359,84 @@ class MarkedText {
   int values_ = 0;
 };
 
+// An occurrence of `length` bytes at `at`, to be deleted: it goes next to a
+// blank, a line break or an end of the text, and next to a tag only when
+// that tag is a block boundary (no "<" or ">" in an element's text content
+// is a tag's, nor a "<" inside a tag). A missing neighbour counts as a blank.
+bool Deletes(const std::string& text, Index at, Index length, const MarkedText& marks) {
+  const char before = at == 0 ? ' ' : text[at - 1];
+  const char after = at + length >= Length(text) ? ' ' : text[at + length];
+  if (before == ' ' || after == ' ' || after == '\r' || after == '\n') return true;
+  if (before == '>' && !marks[at - 1].text_content && IsBlockTagEnd(text, at - 1)) return true;
+  return after == '<' && !marks[at + length].text_content && !marks[at + length].false_tag &&
+         IsBlockTag(text, at + length);
+}
+
 }  // namespace
 
 void ReplaceAll(std::string& text, std::string_view search, std::string_view replacement,
                 bool in_blocks, bool skip_scripts, bool webbots, Match match) {
   const Index l = static_cast<Index>(search.size());
-  MarkedText marks(text);
+  const bool cr_call = search[0] == '\r';
+  Leaves leaves;
+  if (!in_blocks) leaves.elements |= Span::kWhitespaceShows;
+  if (skip_scripts) leaves.elements |= Span::kScript;
+  leaves.scripts_but_collapsible = !skip_scripts;
+  leaves.text_content = search[0] == '<';
+  leaves.webbots_too = !(cr_call && webbots);
+  MarkedText marks(text, leaves);
   Index i = 0;
   if (Length(text) <= 0) return;
   while (true) {
     bool step8 = true;  // whether the scan moves on by one at the end of the turn
-    std::string_view closing;
-    if (marks[i].role == Mark::kOpen && marks.CloseOf(i) >= 0) {
+    if (marks[i].webbot > 0) {
+      // A webbot comment goes whole; the next turn starts where it was.
+      marks.Erase(i, marks[i].webbot);
+      step8 = false;
+    } else if (marks[i].whole) {
+      // What the call leaves whole is passed over, up to a webbot comment.
+      ++i;
+      while (i < Length(text) && marks[i].whole && marks[i].webbot == 0) ++i;
+      step8 = false;
+    } else if (marks[i].role == Mark::kOpen && marks.CloseOf(i) >= 0) {
       // A quoted value of the current tag is copied whole.
       i = marks.CloseOf(i);
     } else {
-      if (!in_blocks && Matches(text, i, "<textarea")) {
-        closing = "</textarea>";
-      } else if (!in_blocks && Matches(text, i, "<pre")) {
-        closing = "</pre>";
-      } else if (skip_scripts && Matches(text, i, "<script")) {
-        closing = "</script>";
+      // A tag met outside the current one becomes the current tag; there is
+      // none in an element's text content.
+      if (IsTagStart(text, i) && !marks[i].in_tag && !marks[i].text_content &&
+          !marks[i].false_tag) {
+        marks.MarkTag(i);
       }
-      if (!closing.empty()) {
-        if (!SkipPastClosingTag(text, i, closing)) return;
-      } else {
-        // A tag met outside the current one becomes the current tag.
-        if (IsTagStart(text, i) && !marks[i].in_tag) marks.MarkTag(i);
-        bool step7 = true;
-        bool occurs = Matches(text, i, search);
-        if (occurs && match == Match::kWholeTagName) {
-          const Index after = i + l;
-          occurs = after < Length(text) &&
-                   (IsSpace(text[after]) || text[after] == '/' || text[after] == '>');
+      bool step7 = true;
+      // A tag renamed must be a tag, not inside another one.
+      bool occurs = Matches(text, i, search) && !(search[0] == '<' && marks[i].false_tag);
+      if (occurs && match == Match::kWholeTagName) {
+        const Index after = i + l;
+        occurs = after < Length(text) &&
+                 (IsSpace(text[after]) || text[after] == '/' || text[after] == '>');
+      }
+      if (occurs && match == Match::kBeforeTagEnd) {
+        occurs = !marks[i].text_content && EndsTag(text, i);
+      }
+      if (occurs) {
+        if (!replacement.empty()) {
+          marks.Replace(i, l, replacement);
+          step7 = step8 = false;
+        } else if (Deletes(text, i, l, marks)) {
+          marks.Erase(i, l);
+          step7 = step8 = false;
         }
-        if (occurs && match == Match::kBeforeTagEnd) occurs = EndsTag(text, i);
-        if (occurs) {
-          if (!replacement.empty()) {
-            marks.Replace(i, l, replacement);
-            step7 = step8 = false;
-          } else if (Deletes(text, i, l)) {
-            marks.Erase(i, l);
-            step7 = step8 = false;
-          }
-        }
-        if (step7 && search[0] == '\r' && text[i] == '<') {
-          bool removed = false;
-          if (webbots && Matches(text, i, "<!--webbot")) {
-            for (Index g = i + 1; g < Length(text); ++g) {
-              if (text[g] == '>') {
-                marks.Erase(i, g - i + 1);
-                removed = true;
-                break;
-              }
-            }
-          }
-          if (removed) {
-            step8 = false;  // the next turn starts where the tag was
-          } else {
-            while (i < Length(text) && text[i] != '>') ++i;
-            // A ">" inside a value does not end the tag: go on after the value.
-            if (i < Length(text) && marks[i].role == Mark::kInside) {
-              const Index close = marks.CloseOf(i);
-              if (close >= 0) i = close;
-            }
-          }
+      }
+      if (step7 && cr_call && text[i] == '<') {
+        // Passed over to the first ">", but never into what is left whole.
+        while (i < Length(text) && text[i] != '>' && !marks[i].whole) ++i;
+        if (i < Length(text) && marks[i].whole) {
+          step8 = false;
+        } else if (i < Length(text) && marks[i].role == Mark::kInside) {
+          // A ">" inside a value does not end the tag: go on after the value.
+          const Index close = marks.CloseOf(i);
+          if (close >= 0) i = close;
         }
       }
     }
@@ -385,55 +448,6 @@ void ReplaceAll(std::string& text, std::string_view search, std::string_view rep
 // ------------------------------------------------------ StripAttributeQuotes
 
 namespace {
-
-// One past the end of the comment opened by "<!--" at `start`.
-Index EndOfComment(const std::string& text, Index start) {
-  enum State { kStart, kStartDash, kComment, kEndDash, kEnd, kEndBang } state = kStart;
-  for (Index i = start + 4; i < Length(text); ++i) {
-    const char c = text[i];
-    switch (state) {
-      case kStart:
-        if (c == '-')
-          state = kStartDash;
-        else if (c == '>')
-          return i + 1;
-        else
-          state = kComment;
-        break;
-      case kStartDash:
-        if (c == '-')
-          state = kEnd;
-        else if (c == '>')
-          return i + 1;
-        else
-          state = kComment;
-        break;
-      case kComment:
-        if (c == '-') state = kEndDash;
-        break;
-      case kEndDash:
-        state = c == '-' ? kEnd : kComment;
-        break;
-      case kEnd:
-        if (c == '>') return i + 1;
-        if (c == '!')
-          state = kEndBang;
-        else if (c != '-')
-          state = kComment;
-        break;
-      case kEndBang:
-        if (c == '>') return i + 1;
-        state = c == '-' ? kEndDash : kComment;
-        break;
-    }
-  }
-  return Length(text);
-}
-
-Index FindFrom(const std::string& text, std::string_view what, Index from) {
-  const std::size_t found = text.find(what, static_cast<std::size_t>(from));
-  return found == std::string::npos ? -1 : static_cast<Index>(found);
-}
 
 // Whether a double-quoted value reads the same without its quotes: not
 // empty, no whitespace, quote, backquote, "=", "<" or ">" in it, and
@@ -450,148 +464,40 @@ bool IsPlainValue(const std::string& text, const Tag::Value& value) {
   return true;
 }
 
-bool IsTextElement(const std::string& name) {
-  for (const char* element :
-       {"script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes"}) {
-    if (name == element) return true;
-  }
-  return false;
-}
-
-// Whether "</" + `name` followed by whitespace, "/" or ">" stands at `at`.
-bool IsEndTag(const std::string& text, Index at, const std::string& name) {
-  const std::string closing = "</" + name;
-  const Index after = at + Length(closing);
-  return Matches(text, at, closing) && after < Length(text) &&
-         (IsSpace(text[after]) || text[after] == '/' || text[after] == '>');
-}
-
-// The first end tag of `name` at or after `from`, or the length.
-Index ClosingTag(const std::string& text, Index from, const std::string& name) {
-  Index c = from;
-  while (c < Length(text) && !IsEndTag(text, c, name)) ++c;
-  return c;
-}
-
-// Where a script's text ends: the tokenizer's script data states (HTML
-// Living Standard 13.2.5.4 to 13.2.5.29), one byte at a time. Returns the
-// "<" of the end tag, or the length.
-Index ScriptEnd(const std::string& text, Index from) {
-  enum State {
-    kData,
-    kEscaped,
-    kEscapedDash,
-    kEscapedDashDash,
-    kDoubleEscaped,
-    kDoubleEscapedDash,
-    kDoubleEscapedDashDash
-  } state = kData;
-  auto starts_script = [&](Index at) {  // "script" then whitespace, "/" or ">"
-    return Matches(text, at, "script") && at + 6 < Length(text) &&
-           (IsSpace(text[at + 6]) || text[at + 6] == '/' || text[at + 6] == '>');
-  };
-  for (Index i = from; i < Length(text); ++i) {
-    const char c = text[i];
-    switch (state) {
-      case kData:
-        if (IsEndTag(text, i, "script")) return i;
-        if (Matches(text, i, "<!--")) {
-          state = kEscapedDashDash;
-          i += 3;
-        }
-        break;
-      case kEscaped:
-      case kEscapedDash:
-      case kEscapedDashDash:
-        if (c == '-') {
-          state = state == kEscaped ? kEscapedDash : kEscapedDashDash;
-        } else if (c == '>' && state == kEscapedDashDash) {
-          state = kData;
-        } else if (c == '<') {
-          state = kEscaped;
-          if (IsEndTag(text, i, "script")) return i;
-          if (starts_script(i + 1)) {
-            state = kDoubleEscaped;
-            i += 7;  // the name and the byte after it
-          }
-        } else {
-          state = kEscaped;
-        }
-        break;
-      case kDoubleEscaped:
-      case kDoubleEscapedDash:
-      case kDoubleEscapedDashDash:
-        if (c == '-') {
-          state = state == kDoubleEscaped ? kDoubleEscapedDash : kDoubleEscapedDashDash;
-        } else if (c == '>' && state == kDoubleEscapedDashDash) {
-          state = kData;
-        } else if (c == '<') {
-          state = kDoubleEscaped;
-          if (i + 1 < Length(text) && text[i + 1] == '/' && starts_script(i + 2)) {
-            state = kEscaped;
-            i += 8;  // "/", the name and the byte after it
-          }
-        } else {
-          state = kDoubleEscaped;
-        }
-        break;
-    }
-  }
-  return Length(text);
-}
-
 }  // namespace
 
 void StripAttributeQuotes(std::string& text) {
+  // Markup and the elements whose content is text are left whole.
+  Leaves leaves;
+  leaves.elements = Span::kTextContent;
+  leaves.text_content = true;
+  std::vector<Mark> marks = OutlineMarks(text, leaves);
   Index p = 0;
   while (p + 1 < Length(text)) {
-    if (text[p] != '<') {
+    if (marks[p].whole || text[p] != '<') {
       ++p;
       continue;
     }
     const char next = text[p + 1];
-    if (IsLetter(next) || (next == '/' && p + 2 < Length(text) && IsLetter(text[p + 2]))) {
-      Tag tag = TokenizeTag(text, p);
-      if (next != '/' && IsTextElement(tag.name)) {
-        if (tag.end >= Length(text)) return;  // no room for content and its end
-        const Index c =
-            tag.name == "script" ? ScriptEnd(text, tag.end) : ClosingTag(text, tag.end, tag.name);
-        if (c >= Length(text)) return;
-        // The closing tag is read as a tag and copied whole.
-        p = TokenizeTag(text, c).end;
-        continue;
-      }
-      bool single_quote = false;
-      for (Index k = p; k < tag.end; ++k) single_quote = single_quote || text[k] == '\'';
-      Index end = tag.end;
-      for (auto it = tag.values.rbegin(); !single_quote && it != tag.values.rend(); ++it) {
-        if (IsPlainValue(text, *it)) {
-          text.erase(it->close, 1);
-          text.erase(it->open, 1);
-          end -= 2;
-        }
-      }
-      if (tag.unterminated) return;
-      p = end;
-    } else if (text.compare(p, 4, "<!--") == 0) {
-      p = EndOfComment(text, p);
-    } else if (next == '!' && text.compare(p, 9, "<![CDATA[") == 0) {
-      // A comment to the first ">" in HTML, CDATA to "]]>" in SVG: only
-      // where both end alike does the pass go on.
-      const Index first_end = FindFrom(text, ">", p + 9);
-      const Index close = FindFrom(text, "]]>", p + 9);
-      if (close < 0) return;
-      for (Index k = first_end; k < close + 3; ++k) {
-        if (text[k] == '<') return;
-      }
-      p = close + 3;
-    } else if (next == '!' || next == '?' || next == '/') {
-      const Index close = FindFrom(text, ">", p + 1);
-      if (close < 0) return;
-      p = close + 1;
-    } else {
+    if (!IsLetter(next) && !(next == '/' && p + 2 < Length(text) && IsLetter(text[p + 2]))) {
       ++p;
+      continue;
     }
+    Tag tag = TokenizeTag(text, p);
+    bool single_quote = false;
+    for (Index k = p; k < tag.end; ++k) single_quote = single_quote || text[k] == '\'';
+    Index end = tag.end;
+    for (auto it = tag.values.rbegin(); !single_quote && it != tag.values.rend(); ++it) {
+      if (IsPlainValue(text, *it)) {
+        for (const Index at : {it->close, it->open}) {
+          text.erase(at, 1);
+          marks.erase(marks.begin() + at);
+        }
+        end -= 2;
+      }
+    }
+    if (tag.unterminated) return;
+    p = end;
   }
 }
 
@@ -600,13 +506,22 @@ void StripAttributeQuotes(std::string& text) {
 void ConvertCenteredParagraphs(std::string& text, std::string_view open_tag,
                                std::string_view open_replacement, std::string_view close_tag,
                                std::string_view close_replacement) {
+  // Only real tags pair: not in markup, text content or another tag.
+  std::vector<Mark> marks = OutlineMarks(text, Leaves());
+  auto replace = [&](Index p, std::string_view tag, std::string_view with) {
+    text.replace(p, tag.size(), with);
+    marks.erase(marks.begin() + p, marks.begin() + p + static_cast<Index>(tag.size()));
+    marks.insert(marks.begin() + p, with.size(), Mark());
+  };
   bool seeking_open = true;
   for (Index p = 0; p < Length(text); ++p) {
+    const Mark& mark = marks[p];
+    if (mark.whole || mark.text_content || mark.false_tag) continue;
     if (seeking_open && Matches(text, p, open_tag)) {
-      text.replace(p, open_tag.size(), open_replacement);
+      replace(p, open_tag, open_replacement);
       seeking_open = false;
     } else if (!seeking_open && Matches(text, p, close_tag)) {
-      text.replace(p, close_tag.size(), close_replacement);
+      replace(p, close_tag, close_replacement);
       seeking_open = true;
     }
   }

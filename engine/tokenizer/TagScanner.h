@@ -14,8 +14,8 @@
 //     before the scanner reads past it, and nothing is stored. The scanner
 //     never reads at or past the end of the text.
 
-#ifndef VELMAR_ENGINE_TAGSCANNER_H_
-#define VELMAR_ENGINE_TAGSCANNER_H_
+#ifndef VELMAR_ENGINE_TOKENIZER_TAGSCANNER_H_
+#define VELMAR_ENGINE_TOKENIZER_TAGSCANNER_H_
 
 #include <array>
 #include <cstddef>
@@ -81,6 +81,7 @@ class TagScanner {
     state_ = kBeforeName;
     end_ = text_.size();
     how_ = End::kOpen;
+    slash_ = false;
   }
 
   // Starts over at a tag known to hold no quoted value, over at `end`.
@@ -91,6 +92,9 @@ class TagScanner {
   }
 
   std::string_view name() const { return name_; }
+  // Once the tag is over: whether it ends "/>" with the "/" between
+  // attributes (not in a value), the tokenizer's self-closing flag.
+  bool self_closing() const { return how_ == End::kClosed && slash_; }
 
   // Finds the tag's next quoted value; false once the tag is over, and then
   // end() and how() tell where and how it ended.
@@ -144,6 +148,8 @@ class TagScanner {
       found = Finish(pos_ + 1, End::kClosed);
       return true;
     }
+    // A "/" outside a value, right before ">", makes the tag self-closing.
+    slash_ = cls == kSlash && state_ != kBeforeValue && state_ != kInUnquoted;
     if (cls == kQuote && state_ == kBeforeValue) {
       const std::size_t end = text_.size();
       const std::size_t close = FindFirstOf(text_.data(), pos_ + 1, end, ByteSet::Of(c));
@@ -154,6 +160,7 @@ class TagScanner {
       value = {pos_, close};
       pos_ = close + 1;
       state_ = kBeforeName;
+      slash_ = false;
       found = true;
       return true;
     }
@@ -168,6 +175,7 @@ class TagScanner {
     while (pos_ < end) {
       if (kClasses[static_cast<unsigned char>(text_[pos_])] == kOther) {
         state_ = kNext[state_][kOther];
+        slash_ = false;
         ++pos_;
       } else if (Take(value, found)) {
         return found;
@@ -186,10 +194,11 @@ class TagScanner {
   std::size_t pos_ = 0;  // next byte to read
   std::string_view name_;
   State state_ = kBeforeName;
+  bool slash_ = false;  // the byte before pos_ was a self-closing "/"
   std::size_t end_ = 0;
   End how_ = End::kClosed;
 };
 
 }  // namespace velmar
 
-#endif  // VELMAR_ENGINE_TAGSCANNER_H_
+#endif  // VELMAR_ENGINE_TOKENIZER_TAGSCANNER_H_

@@ -1,0 +1,514 @@
+// BuildOutline: one forward pass of the HTML tokenizer over a page, listing
+// what is not plain text and tags (see Outline.h).
+//
+// Conventions:
+//  1. The scan jumps from "<" to "<" (memchr): text between them is never
+//     looked at, unless the tokenizer's state makes it text of an element,
+//     which is then read as that element's content, to its end tag.
+//  2. At each "<" the tokenizer's tag open state decides (13.2.5.6): a
+//     letter begins a start tag, "/" and a letter an end tag, "!" a markup
+//     declaration, "?" a bogus comment; "</>" is dropped, "</" and another
+//     byte begins a bogus comment; anything else leaves the "<" as text.
+//  3. A tag is read to its ">" by TagScanner (the attribute states), so its
+//     quoted values are passed over whole; a "<" and a letter outside them
+//     is a false tag start. A tag the text ends in is tokenized as the text
+//     allows and then left: the rest of the text is inside it.
+//  4. The tree construction stage is followed only as far as the tokenizer
+//     depends on it (Outline.h, convention 2): which elements switch it to
+//     text, and whether the current node is foreign.
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "ByteClasses.h"
+#include "ByteScan.h"
+#include "Outline.h"
+#include "TagScanner.h"
+
+namespace velmar {
+namespace {
+
+constexpr std::size_t kNotFound = std::string_view::npos;
+
+std::string LoweredName(std::string_view name) {
+  std::string lowered(name);
+  for (char& c : lowered) c = static_cast<char>(Lowered(c));
+  return lowered;
+}
+
+bool OneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The start tags that end foreign content (13.2.6.5); <font> only with a
+// color, face or size attribute, which the caller checks.
+bool BreaksOutOfForeignContent(std::string_view name) {
+  return OneOf(
+      name, {"b",      "big",  "blockquote", "body",  "br",   "center", "code",    "dd",   "div",
+             "dl",     "dt",   "em",         "embed", "h1",   "h2",     "h3",      "h4",   "h5",
+             "h6",     "head", "hr",         "i",     "img",  "li",     "listing", "menu", "meta",
+             "nobr",   "ol",   "p",          "pre",   "ruby", "s",      "small",   "span", "strong",
+             "strike", "sub",  "sup",        "table", "tt",   "u",      "ul",      "var"});
+}
+
+// Whether `name` (lower case) followed by whitespace, "/" or ">" stands at
+// `at`, in any letter case: the end of a tag name as the tokenizer compares
+// it with an open element's (an "appropriate end tag").
+bool NameAt(std::string_view text, std::size_t at, std::string_view name) {
+  return at + name.size() < text.size() && MatchesAt(text, at, name) &&
+         EndsTagName(text[at + name.size()]);
+}
+
+// The "<" of the first "</name" that ends RCDATA or RAWTEXT content
+// beginning at `from`, or kNotFound.
+std::size_t FindEndTag(std::string_view text, std::size_t from, std::string_view name) {
+  for (std::size_t pos = from; pos < text.size(); ++pos) {
+    pos = FindFirstOf(text.data(), pos, text.size(), ByteSet::Of('<'));
+    if (pos + 1 < text.size() && text[pos + 1] == '/' && NameAt(text, pos + 2, name)) return pos;
+  }
+  return kNotFound;
+}
+
+// The "<" of the end tag that ends a script's text, which begins at `from`;
+// or kNotFound. The script data states (13.2.5.4 to 13.2.5.29), kept to what
+// decides where the script ends: "<!--" escapes it, a "<script" inside that
+// escapes it twice, and only a "</script" outside the double escape ends it.
+std::size_t FindScriptEnd(std::string_view text, std::size_t from) {
+  enum class State { kData, kEscaped, kDoubleEscaped } state = State::kData;
+  const std::size_t end = text.size();
+  int dashes = 0;  // "-" just read, in the escaped states
+  std::size_t pos = from;
+  while (pos < end) {
+    if (state == State::kData) {
+      pos = FindFirstOf(text.data(), pos, end, ByteSet::Of('<'));
+      if (pos + 1 >= end) break;
+      if (text[pos + 1] == '/' && NameAt(text, pos + 2, "script")) return pos;
+      if (text.compare(pos + 1, 3, "!--") == 0) {
+        state = State::kEscaped;
+        dashes = 2;
+        pos += 4;
+      } else {
+        ++pos;
+      }
+      continue;
+    }
+    const char c = text[pos];
+    if (c == '-') {
+      ++dashes;
+      ++pos;
+      continue;
+    }
+    if (c == '>' && dashes >= 2) {
+      state = State::kData;  // "-->" leaves either escape
+      ++pos;
+      continue;
+    }
+    dashes = 0;
+    if (c != '<' || pos + 1 >= end) {
+      ++pos;
+      continue;
+    }
+    const char next = text[pos + 1];
+    if (state == State::kEscaped && next == '/' && NameAt(text, pos + 2, "script")) return pos;
+    // "<script" escapes twice, "</script" undoes that; the byte after the
+    // name is taken as text.
+    const std::size_t name = pos + (next == '/' ? 2 : 1);
+    if (state == State::kEscaped && next != '/' && NameAt(text, name, "script")) {
+      state = State::kDoubleEscaped;
+      pos = name + 7;
+    } else if (state == State::kDoubleEscaped && next == '/' && NameAt(text, name, "script")) {
+      state = State::kEscaped;
+      pos = name + 7;
+    } else {
+      ++pos;
+    }
+  }
+  return kNotFound;
+}
+
+// One past the end of the comment whose "<!--" is at `at` (the comment
+// states, 13.2.5.43 to 13.2.5.52): "-->", "--!>", or at once "<!-->" and
+// "<!--->"; kNotFound when the text ends first.
+std::size_t CommentEnd(std::string_view text, std::size_t at) {
+  if (text.compare(at + 4, 1, ">") == 0) return at + 5;
+  if (text.compare(at + 4, 2, "->") == 0) return at + 6;
+  for (std::size_t pos = at + 4;; pos += 2) {
+    pos = text.find("--", pos);
+    if (pos == kNotFound) return kNotFound;
+    while (pos + 2 < text.size() && text[pos + 2] == '-') ++pos;
+    if (text.compare(pos + 2, 1, ">") == 0) return pos + 3;
+    if (text.compare(pos + 2, 2, "!>") == 0) return pos + 4;
+  }
+}
+
+// The value of the attribute `name` (lower case) of the tag [at, end), as
+// the tokenizer reads it, if the tag has one. For the few tags whose
+// attributes decide the tokenizer's state.
+bool AttributeValue(std::string_view text, std::size_t at, std::size_t end, std::string_view name,
+                    std::string& value) {
+  std::size_t pos = at + 1;
+  while (pos < end && !EndsTagName(text[pos])) ++pos;  // the tag's name
+  while (pos < end) {
+    while (pos < end && (IsHtmlWhitespace(text[pos]) || text[pos] == '/')) ++pos;
+    if (pos >= end || text[pos] == '>') return false;
+    const std::size_t name_begin = pos;
+    ++pos;  // an attribute name may begin with "="
+    while (pos < end && !IsHtmlWhitespace(text[pos]) && text[pos] != '/' && text[pos] != '>' &&
+           text[pos] != '=') {
+      ++pos;
+    }
+    const std::string_view found = text.substr(name_begin, pos - name_begin);
+    while (pos < end && IsHtmlWhitespace(text[pos])) ++pos;
+    value.clear();
+    if (pos < end && text[pos] == '=') {
+      ++pos;
+      while (pos < end && IsHtmlWhitespace(text[pos])) ++pos;
+      if (pos < end && (text[pos] == '"' || text[pos] == '\'')) {
+        const char quote = text[pos];
+        const std::size_t close = std::min(text.find(quote, pos + 1), end);
+        value.assign(text.substr(pos + 1, close - pos - 1));
+        pos = close + 1;
+      } else {
+        const std::size_t begin = pos;
+        while (pos < end && !IsHtmlWhitespace(text[pos]) && text[pos] != '>') ++pos;
+        value.assign(text.substr(begin, pos - begin));
+      }
+    }
+    // The first attribute of a name counts; later ones are dropped.
+    if (found.size() == name.size() && MatchesAt(found, 0, name)) return true;
+  }
+  return false;
+}
+
+std::string_view TrimmedLower(std::string& value) {
+  for (char& c : value) c = static_cast<char>(Lowered(c));
+  std::string_view view = value;
+  while (!view.empty() && IsHtmlWhitespace(view.front())) view.remove_prefix(1);
+  while (!view.empty() && IsHtmlWhitespace(view.back())) view.remove_suffix(1);
+  return view;
+}
+
+// Whether the script tag [at, end) is run as JavaScript ("prepare the script
+// element", 4.12.1.1): no type and no language, an empty type, a
+// JavaScript MIME type essence, or "module".
+bool IsJavaScript(std::string_view text, std::size_t at, std::size_t end) {
+  std::string value;
+  std::string type;
+  if (AttributeValue(text, at, end, "type", value)) {
+    type = value;
+  } else if (AttributeValue(text, at, end, "language", value) && !value.empty()) {
+    type = "text/" + value;
+  }
+  const std::string_view essence = TrimmedLower(type);
+  return essence.empty() || essence == "module" ||
+         OneOf(essence,
+               {"application/ecmascript", "application/javascript", "application/x-ecmascript",
+                "application/x-javascript", "text/ecmascript", "text/javascript",
+                "text/javascript1.0", "text/javascript1.1", "text/javascript1.2",
+                "text/javascript1.3", "text/javascript1.4", "text/javascript1.5", "text/jscript",
+                "text/livescript", "text/x-ecmascript", "text/x-javascript"});
+}
+
+class OutlineBuilder {
+ public:
+  explicit OutlineBuilder(std::string_view text) : text_(text) {}
+
+  Outline Build() {
+    const std::size_t end = text_.size();
+    std::size_t pos = 0;
+    while (pos < end) {
+      const std::size_t at = FindFirstOf(text_.data(), pos, end, ByteSet::Of('<'));
+      if (at + 1 >= end) break;  // none, or a "<" that ends the text is text
+      const char next = text_[at + 1];
+      if (IsAsciiLetter(next)) {
+        pos = StartTag(at);
+      } else if (next == '/') {
+        if (at + 2 >= end) break;
+        if (IsAsciiLetter(text_[at + 2])) {
+          pos = EndTag(at);
+        } else if (text_[at + 2] == '>') {
+          pos = Add(Span::kMarkup, at, at + 3);  // dropped by the tokenizer
+        } else {
+          pos = BogusComment(at);
+        }
+      } else if (next == '!') {
+        pos = Declaration(at);
+      } else if (next == '?') {
+        pos = BogusComment(at);
+      } else {
+        pos = at + 1;
+      }
+    }
+    // Elements whose end tag never comes run to the end of the text.
+    for (const Open& open : open_) outline_.spans[open.span].end = static_cast<std::int64_t>(end);
+    const std::size_t count = outline_.spans.size();
+    CursorMemory& memory = outline_.memory;
+    memory.pending.reserve(count);
+    memory.places.reserve(count);
+    memory.text.reserve(count);
+    memory.markup.reserve(count);
+    memory.webbots.reserve(count);
+    memory.false_tags.reserve(count);
+    return std::move(outline_);
+  }
+
+ private:
+  // A foreign element (convention 2): SVG or MathML, or an HTML
+  // integration point inside one, where HTML is read again.
+  struct Foreign {
+    std::string name;  // lower case
+    bool svg;
+    bool island;
+  };
+  // An element span whose end tag has not come yet.
+  struct Open {
+    std::size_t span;
+    std::string end_name;  // the end tag that closes it
+    int depth;             // start tags of the same name since, plus one
+    std::size_t content;   // where its content begins
+  };
+
+  bool InForeign() const { return !foreign_.empty() && !foreign_.back().island; }
+
+  std::size_t Add(Span::Kind kind, std::size_t begin, std::size_t end) {
+    Span span;
+    span.kind = kind;
+    span.begin = static_cast<std::int64_t>(begin);
+    span.end = static_cast<std::int64_t>(end);
+    outline_.spans.push_back(span);
+    return end;
+  }
+
+  std::size_t BogusComment(std::size_t at) {
+    const std::size_t close = FindFirstOf(text_.data(), at + 2, text_.size(), ByteSet::Of('>'));
+    return Add(Span::kMarkup, at, std::min(close + 1, text_.size()));
+  }
+
+  std::size_t Declaration(std::size_t at) {
+    if (text_.compare(at, 4, "<!--") == 0) {
+      const std::size_t end = CommentEnd(text_, at);
+      Add(Span::kMarkup, at, end == kNotFound ? text_.size() : end);
+      outline_.spans.back().webbot = end != kNotFound && MatchesAt(text_, at, "<!--webbot");
+      return outline_.spans.back().end;
+    }
+    if (MatchesAt(text_, at + 2, "doctype")) return BogusComment(at);  // to the first ">"
+    if (text_.compare(at, 9, "<![CDATA[") == 0 && !foreign_.empty()) {
+      const std::size_t close = text_.find("]]>", at + 9);
+      if (close == kNotFound) return Add(Span::kMarkup, at, text_.size());
+      if (InForeign()) return Add(Span::kMarkup, at, close + 3);
+      // Convention 3: a bogus comment to the first ">" or a CDATA section to
+      // "]]>", depending on the node the parser is at.
+      const std::size_t first_end = text_.find('>', at + 9) + 1;
+      if (text_.find('<', first_end) < close + 3) return Add(Span::kMarkup, at, text_.size());
+      return Add(Span::kMarkup, at, close + 3);
+    }
+    return BogusComment(at);
+  }
+
+  // Reads the tag at `at` to its end, and notes the false tag starts in it
+  // (anywhere in it: a "<" in a value starts no tag either), to be listed
+  // once the tag's own spans are (FlushFalseTagStarts), in order. Returns
+  // one past its ">"; `closed` false when the text ends first.
+  std::size_t ReadTag(std::size_t at, TagScanner& scanner, bool& closed) {
+    const std::size_t end = text_.size();
+    const std::size_t stop = FindFirstOf(text_.data(), at + 1, end, ByteSet::Of('>', '"', '\''));
+    scanner.Reset(text_, at);
+    std::size_t tag_end;
+    if (stop < end && text_[stop] == '>') {
+      tag_end = stop + 1;
+      closed = true;
+    } else {
+      tag_end = scanner.SkipToEnd();
+      closed = scanner.how() == TagScanner::End::kClosed;
+    }
+    for (std::size_t pos = at + 1; pos < tag_end; ++pos) {
+      pos = FindFirstOf(text_.data(), pos, tag_end, ByteSet::Of('<'));
+      if (pos + 1 >= end || pos >= tag_end) break;
+      const char next = text_[pos + 1];
+      if (IsAsciiLetter(next) || (next == '/' && pos + 2 < end && IsAsciiLetter(text_[pos + 2]))) {
+        false_tag_starts_.push_back(pos);
+      }
+    }
+    return tag_end;
+  }
+
+  void FlushFalseTagStarts() {
+    for (const std::size_t pos : false_tag_starts_) Add(Span::kFalseTagStart, pos, pos + 1);
+    false_tag_starts_.clear();
+  }
+
+  // Whether the tag [at, end) was written self-closing ("<rect/>").
+  bool SelfClosing(std::size_t at, std::size_t end) {
+    if (end < at + 3 || text_[end - 1] != '>' || text_[end - 2] != '/') return false;
+    TagScanner scanner(text_, at);
+    scanner.SkipToEnd();
+    return scanner.self_closing();
+  }
+
+  std::size_t StartTag(std::size_t at) {
+    TagScanner scanner;
+    bool closed = false;
+    const std::size_t end = ReadTag(at, scanner, closed);
+    const std::string name = LoweredName(scanner.name());
+    if (!closed) {
+      FlushFalseTagStarts();
+      return text_.size();  // the rest of the text is inside the tag
+    }
+    if (InForeign()) {
+      std::string value;
+      const bool breaks_out = BreaksOutOfForeignContent(name) ||
+                              (name == "font" && (AttributeValue(text_, at, end, "color", value) ||
+                                                  AttributeValue(text_, at, end, "face", value) ||
+                                                  AttributeValue(text_, at, end, "size", value)));
+      if (breaks_out) {
+        LeaveForeignContent();
+      } else {
+        OpenElementSpans(at, end, name);
+        FlushFalseTagStarts();
+        if (!SelfClosing(at, end)) {
+          const bool svg = foreign_.back().svg || name == "svg";
+          std::string encoding;
+          const bool island =
+              svg ? OneOf(name, {"foreignobject", "desc", "title"})
+                  : OneOf(name, {"mi", "mo", "mn", "ms", "mtext"}) ||
+                        (name == "annotation-xml" &&
+                         AttributeValue(text_, at, end, "encoding", encoding) &&
+                         OneOf(TrimmedLower(encoding), {"text/html", "application/xhtml+xml"}));
+          foreign_.push_back({name, svg, island});
+        }
+        return end;
+      }
+    }
+    if (name == "svg" || name == "math") {
+      FlushFalseTagStarts();
+      if (!SelfClosing(at, end)) foreign_.push_back({name, name == "svg", false});
+      return end;
+    }
+    if (OneOf(name, {"title", "textarea", "style", "xmp", "iframe", "noembed", "noframes",
+                     "noscript", "script", "plaintext"})) {
+      return TextElement(at, end, name);
+    }
+    OpenElementSpans(at, end, name);
+    FlushFalseTagStarts();
+    return end;
+  }
+
+  // An element whose content is text, from its start tag [at, end): the
+  // element's span, the text's span, and the end tag next.
+  std::size_t TextElement(std::size_t at, std::size_t end, const std::string& name) {
+    unsigned char element = Span::kTextContent;
+    if (OneOf(name, {"textarea", "xmp", "plaintext"})) element |= Span::kWhitespaceShows;
+    if (name == "script") element |= Span::kScript;
+    const std::size_t element_span = outline_.spans.size();
+    Add(Span::kElement, at, text_.size());
+    outline_.spans.back().element = element;
+    FlushFalseTagStarts();
+    std::size_t content_end = kNotFound;
+    if (name == "script") {
+      content_end = FindScriptEnd(text_, end);
+    } else if (name != "plaintext") {
+      content_end = FindEndTag(text_, end, name);
+    }
+    const std::size_t text_end = content_end == kNotFound ? text_.size() : content_end;
+    const std::size_t text_span = outline_.spans.size();
+    Add(Span::kText, end, text_end);
+    if (name == "script") {
+      const bool collapsible = IsJavaScript(text_, at, end) &&
+                               std::memchr(text_.data() + end, '`', text_end - end) == nullptr;
+      outline_.spans[element_span].collapsible = collapsible;
+      outline_.spans[text_span].collapsible = collapsible;
+    }
+    if (content_end == kNotFound) return text_.size();
+    open_.push_back({element_span, name, 1, end});
+    return content_end;
+  }
+
+  // The element spans a start tag opens: pre (and names that begin so) and
+  // listing show their whitespace; names that begin "textarea" or "script"
+  // are left whole as those elements are.
+  void OpenElementSpans(std::size_t at, std::size_t end, const std::string& name) {
+    unsigned char element = Span::kNone;
+    std::string_view end_name;
+    if (name.starts_with("pre") || name == "listing") {
+      element = Span::kWhitespaceShows;
+      end_name = name == "listing" ? "listing" : "pre";
+    } else if (name.starts_with("textarea")) {
+      element = Span::kWhitespaceShows;
+      end_name = "textarea";
+    } else if (name.starts_with("script")) {
+      element = Span::kScript;
+      end_name = "script";
+    }
+    if (element == Span::kNone) return;
+    // Nested ones end with the outermost.
+    for (Open& open : open_) {
+      if (open.end_name == end_name) {
+        ++open.depth;
+        return;
+      }
+    }
+    const std::size_t span = outline_.spans.size();
+    Add(Span::kElement, at, text_.size());
+    outline_.spans.back().element = element;
+    open_.push_back({span, std::string(end_name), 1, end});
+  }
+
+  std::size_t EndTag(std::size_t at) {
+    TagScanner scanner;
+    bool closed = false;
+    const std::size_t end = ReadTag(at, scanner, closed);
+    FlushFalseTagStarts();
+    if (!closed) return text_.size();
+    const std::string name = LoweredName(scanner.name());
+    for (std::size_t k = open_.size(); k-- > 0;) {
+      Open& open = open_[k];
+      if (open.end_name != name || --open.depth > 0) continue;
+      Span& span = outline_.spans[open.span];
+      span.end = static_cast<std::int64_t>(end);
+      if (name == "script" && !(span.element & Span::kTextContent)) {
+        // A script in SVG or MathML holds markup, run all the same.
+        span.collapsible =
+            IsJavaScript(text_, static_cast<std::size_t>(span.begin), open.content) &&
+            std::memchr(text_.data() + open.content, '`', at - open.content) == nullptr;
+      }
+      open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(k));
+      break;
+    }
+    if (InForeign()) {
+      if (name == "br" || name == "p") {
+        LeaveForeignContent();
+      } else {
+        // Up to the nearest integration point, the innermost of that name.
+        for (std::size_t k = foreign_.size(); k-- > 0 && !foreign_[k].island;) {
+          if (foreign_[k].name == name) {
+            foreign_.resize(k);
+            break;
+          }
+        }
+      }
+    } else if (!foreign_.empty() && foreign_.back().name == name) {
+      foreign_.pop_back();  // the integration point itself ends
+    }
+    return end;
+  }
+
+  // Back to HTML: to the nearest integration point, or out of all foreign
+  // elements.
+  void LeaveForeignContent() {
+    while (InForeign()) foreign_.pop_back();
+  }
+
+  std::string_view text_;
+  Outline outline_;
+  std::vector<Foreign> foreign_;  // innermost last; empty in HTML
+  std::vector<Open> open_;
+  std::vector<std::size_t> false_tag_starts_;  // of the tag just read
+};
+
+}  // namespace
+
+Outline BuildOutline(std::string_view text) { return OutlineBuilder(text).Build(); }
+
+}  // namespace velmar
