@@ -455,7 +455,9 @@ bool PlanMirror(Mirror& mirror, std::vector<Job>& jobs, int& failures, int& skip
           break;
         }
         case Entry::kFile:
-          if (velmar::fileio::IsTemporaryName(entry.name)) break;  // another run's
+          // A temporary file of a run writing in SRC (a user's file that only
+          // looks like one is copied as any other).
+          if (source.IsTemporary(entry.name)) break;
           source.Info(entry.name, info, error);
           jobs.push_back({name, name, IsHtmlName(name), info.size});
           break;

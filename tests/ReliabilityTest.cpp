@@ -96,6 +96,51 @@ TEST_F(ReliabilityTest, SignalsLeaveNoTemporaryFileAndEndTheCommandByTheSignal) 
   }
 }
 
+// A signal that lands while the workers give their files names (a link, a
+// rename) finds each name either made and removed by the clean-up, or never
+// made: the clean-up and the naming exclude each other. Each round waits
+// until the folder changes (the first name is made), then signals a moment
+// later, so that the signal falls among the renames.
+TEST_F(ReliabilityTest, SignalDuringTheRenamesLeavesNoTemporaryFile) {
+  constexpr int kPages = 1500;
+  constexpr int kRounds = 40;
+  fs::create_directory(Path("pages"));
+  std::vector<std::string> names, old_bytes, new_bytes;
+  for (int k = 0; k < kPages; ++k) {
+    names.push_back("pages/p" + std::to_string(k) + ".html");
+    old_bytes.push_back("<p>a  b " + std::to_string(k) + "</p>");
+    new_bytes.push_back("<p>a b " + std::to_string(k) + "</p>");
+  }
+  std::vector<std::string> arguments = {"-q", "-j", "4", "--in-place"};
+  for (const std::string& name : names) arguments.push_back(name);
+  std::mt19937 random(20260107);
+  int signalled = 0;  // rounds that ended by the signal
+  for (int round = 0; round < kRounds; ++round) {
+    for (int k = 0; k < kPages; ++k) Write(Path(names[k]), old_bytes[k]);
+    struct stat before {};
+    ASSERT_EQ(::stat(Path("pages").c_str(), &before), 0);
+    const pid_t pid = Start(arguments);
+    // The folder's time changes with its first new name.
+    struct stat now = before;
+    while (::stat(Path("pages").c_str(), &now) == 0 &&
+           now.st_mtim.tv_nsec == before.st_mtim.tv_nsec &&
+           now.st_mtim.tv_sec == before.st_mtim.tv_sec && ::waitpid(pid, nullptr, WNOHANG) == 0) {
+    }
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(std::uniform_int_distribution<>(0, 20000)(random)));
+    ::kill(pid, SIGTERM);
+    const int status = Wait(pid);
+    signalled += status == 128 + SIGTERM ? 1 : 0;
+    SCOPED_TRACE("round " + std::to_string(round) + ", status " + std::to_string(status));
+    ASSERT_EQ(Temporaries("pages"), std::vector<std::string>());
+    for (int k = 0; k < kPages; ++k) {
+      const std::string bytes = Read(Path(names[k]));
+      ASSERT_TRUE(bytes == old_bytes[k] || bytes == new_bytes[k]) << names[k] << ": " << bytes;
+    }
+  }
+  EXPECT_GT(signalled, kRounds / 2);
+}
+
 // A run killed outright at any moment (no handler runs) leaves each target
 // its old bytes or its new ones, never a mix or an empty file. A batch
 // flushes and renames its files in groups, so a kill falls between the

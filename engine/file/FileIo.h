@@ -9,9 +9,15 @@
 // file in the same folder, created with its final permission bits (or
 // stricter) before the first byte is written, flushed to disk and renamed
 // over the old name. Where the system allows (Linux), the temporary file has
-// no name until just before the rename, so a killed process leaves nothing.
-// A temporary name is ".htmlcompress-" and 12 hexadecimal digits, whatever
-// the target's name.
+// no name until just before the rename, so a killed process leaves nothing
+// but, if killed in that moment, the named file.
+//
+// A temporary name is ".htmlcompress-" and 20 hexadecimal digits, whatever
+// the target's name: 12 random, and 8 that check them against the folder's
+// identity (its device and inode; on Windows its volume and file index).
+// A name made for one folder does not pass in another, and a user's file
+// named to look like one passes by chance with odds of 1 in 2^32; only a
+// name that passes is ever taken for a temporary file (Folder::IsTemporary).
 
 #ifndef VELMAR_ENGINE_FILEIO_H_
 #define VELMAR_ENGINE_FILEIO_H_
@@ -134,11 +140,11 @@ class WriteGroup {
 
 // Removes the named temporary files of saves in progress, in this process.
 // For a signal that ends the process: a thread that is not inside a save
-// may call it at any time.
+// may call it at any time. It waits for the names being made or given up
+// at that moment, and from then on every thread that comes to make or give
+// up a name waits for the end of the process: no name is made that this
+// call does not remove.
 void RemovePendingTemporaries() noexcept;
-
-// Whether `name` is one of the temporary names above.
-bool IsTemporaryName(std::string_view name) noexcept;
 
 // One entry of a folder.
 struct Entry {
@@ -190,8 +196,13 @@ class Folder {
   // Replaces `name`, atomically, by a symbolic link to `target`.
   bool WriteLink(std::string_view name, const std::string& target,
                  std::error_code& error) const noexcept;
-  // Removes the temporary files left here by a process that was killed
-  // (untouched for a minute); returns how many.
+  // Whether `name` here is a temporary name made for this folder (see the
+  // top of this header): a temporary file of this library, never a user's.
+  bool IsTemporary(std::string_view name) const noexcept;
+  // Removes the temporary files left here by a process that was killed:
+  // those whose names pass IsTemporary and that nothing has touched for a
+  // minute (by their change time, which no user can set back), so that the
+  // files of a run under way are safe. Returns how many.
   int RemoveLeftovers() const noexcept;
 
   bool valid() const noexcept;

@@ -9,9 +9,13 @@
 //  2. On Linux the temporary file is made with O_TMPFILE and gets a name
 //     only just before the rename; elsewhere, or on a file system without
 //     it, it has its name from the start.
-//  3. A temporary file with a name is in the pending registry from just
-//     before it is named until its rename or removal, so that a signal can
-//     remove it (RemovePendingTemporaries).
+//  3. A temporary file with a name is in the pending registry from the
+//     moment it is named until its rename or removal, so that a signal can
+//     remove it (RemovePendingTemporaries). Each link, create, rename or
+//     removal of such a name is one step with its entry there
+//     (PendingTemporaries in FileIoShared.h). The name carries a check
+//     bound to its folder's device and inode, so that a later run can tell
+//     a leftover of a killed one from a user's file.
 //  4. Folder operations take names, never paths: each is relative to an
 //     open descriptor and none follows a link (O_NOFOLLOW,
 //     AT_SYMLINK_NOFOLLOW), so no path grows past one name.
@@ -88,36 +92,39 @@ bool Injected(int error) {
 
 // ---------------------------------------------------------- temporary names
 
-// The named temporary files of saves in progress (convention 3).
-class PendingTemporaries {
- public:
-  void Add(int folder, const std::string& name) {
-    std::lock_guard lock(mutex_);
-    entries_.emplace_back(folder, name);
+// A temporary name as a step names it, and as the registry holds it.
+struct NameInFolder {
+  int folder;
+  std::string_view name;
+};
+struct PendingName {
+  explicit PendingName(const NameInFolder& name) : folder(name.folder), name(name.name) {}
+  bool operator==(const NameInFolder& other) const {
+    return folder == other.folder && name == other.name;
   }
-  // Allocates nothing: it runs where memory may have run out.
-  void Remove(int folder, const std::string& name) noexcept {
-    std::lock_guard lock(mutex_);
-    const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const auto& entry) {
-      return entry.first == folder && entry.second == name;
-    });
-    if (it != entries_.end()) entries_.erase(it);
-  }
-  void UnlinkAll() {
-    std::lock_guard lock(mutex_);
-    for (const auto& [folder, name] : entries_) ::unlinkat(folder, name.c_str(), 0);
-    entries_.clear();
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::pair<int, std::string>> entries_;
+  int folder;
+  std::string name;
 };
 
-// Process-wide, as the signals that use it are.
-PendingTemporaries& Pending() {
-  static PendingTemporaries pending;
+// The named temporary files of saves in progress (convention 3), process-
+// wide as the signals that use it are.
+PendingTemporaries<PendingName>& Pending() {
+  static PendingTemporaries<PendingName> pending;
   return pending;
+}
+
+FolderIdentity IdentityOf(int folder) {
+  struct stat info {};
+  if (::fstat(folder, &info) != 0) return {};
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+// Removes the temporary name `name` in `folder`, with its registry entry.
+void RemoveName(int folder, const std::string& name) noexcept {
+  Pending().Release(NameInFolder{folder, name}, [&] {
+    ::unlinkat(folder, name.c_str(), 0);
+    return true;
+  });
 }
 
 // ----------------------------------------------------------------- reading
@@ -240,27 +247,31 @@ bool CanNameUnnamedFiles() {
   return can;
 }
 
-// Links the unnamed file `fd` into `folder` under a new temporary name.
-// Throws std::bad_alloc; `temp_name` stays empty unless it succeeds.
-bool NameUnnamedFile(int fd, int folder, std::string& temp_name) {
+// Links the unnamed file `fd` into `folder` (whose identity is
+// `identity`) under a new temporary name. Throws std::bad_alloc;
+// `temp_name` stays empty unless it succeeds.
+bool NameUnnamedFile(int fd, int folder, const FolderIdentity& identity, std::string& temp_name) {
 #ifdef O_TMPFILE
   char by_proc[32];
   std::snprintf(by_proc, sizeof by_proc, "/proc/self/fd/%d", fd);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = NewTemporaryName();
-    Pending().Add(folder, name);
-    if (::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0 ||
-        ::linkat(AT_FDCWD, by_proc, folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    std::string name = NewTemporaryName(identity);
+    int reason = 0;
+    if (Pending().Create(NameInFolder{folder, name}, [&] {
+          const bool linked =
+              ::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0 ||
+              ::linkat(AT_FDCWD, by_proc, folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+          reason = errno;
+          return linked;
+        })) {
       temp_name = std::move(name);
       return true;
     }
-    const int reason = errno;
-    Pending().Remove(folder, name);
     errno = reason;
     if (errno != EEXIST) return false;
   }
 #else
-  (void)fd, (void)folder, (void)temp_name;
+  (void)fd, (void)folder, (void)identity, (void)temp_name;
 #endif
   errno = EEXIST;
   return false;
@@ -281,6 +292,7 @@ void ToTimes(fs::file_time_type when, struct timespec (&times)[2]) {
 // half of convention 1.
 struct Staging {
   int folder = -1;
+  FolderIdentity identity;  // of `folder`, for the temporary name
   std::string name;
   FileDescriptor temp;
   std::string temp_name;  // empty while the file has no name
@@ -289,6 +301,7 @@ struct Staging {
   ~Staging() { Discard(); }
   Staging(Staging&& other) noexcept
       : folder(other.folder),
+        identity(other.identity),
         name(std::move(other.name)),
         temp(std::move(other.temp)),
         temp_name(std::exchange(other.temp_name, {})) {}
@@ -298,8 +311,7 @@ struct Staging {
   void Discard() {
     temp.Close();
     if (!temp_name.empty()) {
-      ::unlinkat(folder, temp_name.c_str(), 0);
-      Pending().Remove(folder, temp_name);
+      RemoveName(folder, temp_name);
       temp_name.clear();
     }
   }
@@ -311,6 +323,7 @@ bool Stage(int folder, const std::string& name, std::span<const char> bytes,
            const WriteOptions& options, Staging& staging, std::error_code& error,
            const FaultPlan& faults) {
   staging.folder = folder;
+  staging.identity = IdentityOf(folder);
   staging.name = name;
   struct stat old {};
   const bool exists = ::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
@@ -341,13 +354,16 @@ bool Stage(int folder, const std::string& name, std::span<const char> bytes,
   }
 #endif
   for (int attempt = 0; !temp.valid() && attempt < 100; ++attempt) {
-    temp_name = NewTemporaryName();
-    Pending().Add(folder, temp_name);
-    temp.Reset(
-        ::openat(folder, temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, create_mode));
-    if (temp.valid()) break;
-    const int reason = errno;
-    Pending().Remove(folder, temp_name);
+    temp_name = NewTemporaryName(staging.identity);
+    int reason = 0;
+    if (Pending().Create(NameInFolder{folder, temp_name}, [&] {
+          temp.Reset(::openat(folder, temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              create_mode));
+          reason = errno;
+          return temp.valid();
+        })) {
+      break;
+    }
     temp_name.clear();
     if (reason != EEXIST) {
       error = Errno(reason);
@@ -392,15 +408,20 @@ bool Rename(Staging& staging, std::error_code& error, const FaultPlan& faults) {
     return false;
   };
   if (staging.temp_name.empty() &&
-      !NameUnnamedFile(staging.temp.get(), staging.folder, staging.temp_name)) {
+      !NameUnnamedFile(staging.temp.get(), staging.folder, staging.identity, staging.temp_name)) {
     return fail(errno);
   }
   if (!staging.temp.Close() || Injected(faults.close_error)) return fail(errno);
-  if (Injected(faults.rename_error) || ::renameat(staging.folder, staging.temp_name.c_str(),
-                                                  staging.folder, staging.name.c_str()) != 0) {
-    return fail(errno);
+  int reason = 0;
+  if (!Pending().Release(NameInFolder{staging.folder, staging.temp_name}, [&] {
+        const bool renamed =
+            !Injected(faults.rename_error) && ::renameat(staging.folder, staging.temp_name.c_str(),
+                                                         staging.folder, staging.name.c_str()) == 0;
+        reason = errno;
+        return renamed;
+      })) {
+    return fail(reason);
   }
-  Pending().Remove(staging.folder, staging.temp_name);
   staging.temp_name.clear();
   return true;
 }
@@ -539,7 +560,10 @@ bool ReplaceFile(const fs::path& file_name, std::span<const char> bytes, std::er
   }
 }
 
-void RemovePendingTemporaries() noexcept { Pending().UnlinkAll(); }
+void RemovePendingTemporaries() noexcept {
+  Pending().RemoveAll(
+      [](const PendingName& name) { ::unlinkat(name.folder, name.name.c_str(), 0); });
+}
 
 // ------------------------------------------------------------------ Folder
 
@@ -742,21 +766,26 @@ bool Folder::WriteLink(std::string_view name, const std::string& target,
   try {
     // A new link under a temporary name, renamed over the old entry, so
     // that the name always holds a whole link.
+    const FolderIdentity identity = IdentityOf(fd_);
+    const std::string entry(name);
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::string temp_name = NewTemporaryName();
-      Pending().Add(fd_, temp_name);
-      if (::symlinkat(target.c_str(), fd_, temp_name.c_str()) != 0) {
-        const int reason = errno;
-        Pending().Remove(fd_, temp_name);
+      const std::string temp_name = NewTemporaryName(identity);
+      int reason = 0;
+      if (!Pending().Create(NameInFolder{fd_, temp_name}, [&] {
+            const bool made = ::symlinkat(target.c_str(), fd_, temp_name.c_str()) == 0;
+            reason = errno;
+            return made;
+          })) {
         if (reason == EEXIST) continue;
         error = Errno(reason);
         return false;
       }
-      const bool renamed = ::renameat(fd_, temp_name.c_str(), fd_, std::string(name).c_str()) == 0;
-      const int reason = errno;
-      if (!renamed) ::unlinkat(fd_, temp_name.c_str(), 0);
-      Pending().Remove(fd_, temp_name);
-      if (!renamed) {
+      if (!Pending().Release(NameInFolder{fd_, temp_name}, [&] {
+            const bool renamed = ::renameat(fd_, temp_name.c_str(), fd_, entry.c_str()) == 0;
+            reason = errno;
+            return renamed;
+          })) {
+        RemoveName(fd_, temp_name);
         error = Errno(reason);
         return false;
       }
@@ -770,14 +799,21 @@ bool Folder::WriteLink(std::string_view name, const std::string& target,
   }
 }
 
+bool Folder::IsTemporary(std::string_view name) const noexcept {
+  return HasTemporaryForm(name) && IsTemporaryNameOf(name, IdentityOf(fd_));
+}
+
 int Folder::RemoveLeftovers() const noexcept {
   std::vector<Entry> entries;
   std::error_code ignored;
   if (!List(entries, ignored)) return 0;
+  // The change time, which no user can set back: a temporary file of a run
+  // under way was made or named moments ago, whatever its contents' time.
   const time_t stale = ::time(nullptr) - 60;
+  const FolderIdentity identity = IdentityOf(fd_);
   int removed = 0;
   for (const Entry& entry : entries) {
-    if (entry.kind == Entry::kFolder || !IsTemporaryName(entry.name)) continue;
+    if (entry.kind == Entry::kFolder || !IsTemporaryNameOf(entry.name, identity)) continue;
     struct stat info {};
     if (::fstatat(fd_, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
         info.st_ctime < stale && ::unlinkat(fd_, entry.name.c_str(), 0) == 0) {
