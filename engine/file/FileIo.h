@@ -43,8 +43,7 @@ struct FaultPlan {
   int read_error = 0;             // read() fails with this errno
   bool short_read = false;        // the file ends early while being read
   std::int64_t write_limit = -1;  // writes fail with ENOSPC past this many bytes
-  int fsync_error = 0;            // fsync() fails with this errno
-  int syncfs_error = 0;           // a WriteGroup's flush of the whole file system fails
+  int fsync_error = 0;            // fsync() of the file fails with this errno
   int folder_error = 0;           // a WriteGroup's flush of the folder after the rename fails
   int close_error = 0;            // closing the written file fails with this errno
   int rename_error = 0;           // rename() fails with this errno
@@ -92,12 +91,13 @@ bool ReplaceFile(const std::filesystem::path& file_name, std::span<const char> b
 
 class Folder;
 
-// Files replaced together, for a batch: one flush to disk for them all in
-// place of one per file. Add() writes a file's new contents to a temporary
-// file beside its target, made as ReplaceFile makes one; Commit() flushes
-// every added file to disk at once (one sync of each file system where the
-// system has it, else a flush per file), renames each over its target, and
-// flushes their folders. Each target holds its old file until its rename
+// Files replaced together, for a batch: their flushes to disk wait
+// together instead of one after another. Add() writes a file's new contents
+// to a temporary file beside its target, made as ReplaceFile makes one;
+// Commit() flushes every added file to disk (an fsync() of each, several
+// at once, so that the file system serves many with one commit of its
+// journal and none waits for other programs' data), renames each over its
+// target, and flushes their folders the same way. Each target holds its old file until its rename
 // and its new one after it, so a crash at any moment leaves it whole. Files
 // added and not committed are discarded when the group is destroyed; until
 // Commit() each holds two open descriptors (its own and its folder's).

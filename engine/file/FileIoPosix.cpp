@@ -23,11 +23,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
-#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -38,6 +37,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -832,7 +832,6 @@ struct WriteGroup::Staged {
   FaultPlan faults;
   dev_t device = 0;  // of the folder, and so of the file
   ino_t folder_inode = 0;
-  bool syncs_whole = false;  // its file system is flushed with one syncfs()
   State state = State::kStaged;
 };
 
@@ -843,29 +842,53 @@ std::size_t WriteGroup::size() const noexcept { return files_.size(); }
 
 namespace {
 
-#ifdef __linux__
-// Whether one syncfs() on the file system of `fd` can stand for an fsync()
-// of each of its files: it must flush them all and report every failure.
-// Linux reports writeback errors from syncfs() since 5.8, and the file
-// system's own commit failing (a journal that cannot be written) since
-// 5.17. Network and FUSE file systems may flush nothing for it, so only
-// local file systems known to take it whole qualify.
-bool SyncfsStandsForFsync(int fd) {
-  static const bool kernel = [] {
-    struct utsname system {};
-    int major = 0, minor = 0;
-    return ::uname(&system) == 0 && std::sscanf(system.release, "%d.%d", &major, &minor) == 2 &&
-           (major > 5 || (major == 5 && minor >= 17));
-  }();
-  if (!kernel) return false;
-  struct statfs info {};
-  if (::fstatfs(fd, &info) != 0) return false;
-  constexpr unsigned long kExt4 = 0xEF53, kXfs = 0x58465342, kBtrfs = 0x9123683E,
-                          kF2fs = 0xF2F52010, kTmpfs = 0x01021994;
-  const auto type = static_cast<unsigned long>(info.f_type);
-  return type == kExt4 || type == kXfs || type == kBtrfs || type == kF2fs || type == kTmpfs;
-}
+// How many threads flush a group's files at once. A file system whose
+// journal commits serve every flush waiting at that moment (ext4, XFS)
+// needs only a few waiting together to flush hundreds of files per commit;
+// more threads gain little (bench/flush_under_load.sh).
+constexpr std::size_t kFlushThreads = 8;
+
+// One descriptor to flush to disk, and how it went.
+struct Flush {
+  int fd = -1;
+  int injected = 0;  // the error a FaultPlan makes its fsync() fail with
+  int reason = 0;    // errno of a failed flush; 0 once on disk
+};
+
+// Flushes each descriptor with its own fsync(), from up to kFlushThreads
+// threads at once (fewer where no more can start). Unlike one syncfs() for
+// the whole file system, no flush here waits for other programs' unwritten
+// data, and each failure is its own file's.
+void FlushAll(std::vector<Flush>& flushes) noexcept {
+#ifdef SYNC_FILE_RANGE_WRITE
+  // Every file's writeback starts now, so that the flushes below find it
+  // under way rather than start it one by one.
+  for (const Flush& flush : flushes) {
+    if (flush.injected == 0) ::sync_file_range(flush.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
 #endif
+  std::atomic<std::size_t> next{0};
+  auto work = [&flushes, &next] {
+    for (std::size_t k; (k = next++) < flushes.size();) {
+      Flush& flush = flushes[k];
+      if (flush.injected != 0) {
+        flush.reason = flush.injected;
+      } else if (::fsync(flush.fd) != 0) {
+        flush.reason = errno;
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  try {
+    const std::size_t wanted = std::min(kFlushThreads, flushes.size());
+    helpers.reserve(wanted);
+    while (helpers.size() + 1 < wanted) helpers.emplace_back(work);
+  } catch (...) {
+    // The calling thread flushes what the others do not.
+  }
+  work();
+  for (std::thread& helper : helpers) helper.join();
+}
 
 // Stages `name` in `folder`, a descriptor the staged file then holds.
 template <typename Staged>
@@ -879,9 +902,6 @@ bool StageInGroup(FileDescriptor folder, const std::string& name, std::span<cons
   }
   staged.device = info.st_dev;
   staged.folder_inode = info.st_ino;
-#ifdef __linux__
-  staged.syncs_whole = SyncfsStandsForFsync(folder.get());
-#endif
   staged.folder = std::move(folder);
   staged.faults = faults ? *faults : kNoFaults;
   staged.faults.mode_at_first_write = nullptr;  // used while staging only
@@ -942,66 +962,48 @@ bool WriteGroup::Add(const fs::path& file_name, std::span<const char> bytes, std
 }
 
 // Commit's three steps, each over the whole group:
-//  1. The files' bytes go to disk. Where one syncfs() stands for an fsync()
-//     of each file (SyncfsStandsForFsync), one call per file system does it
-//     for all, and reports any writeback error there since the descriptor
-//     it is given was opened: that of the group's first file on it, opened
-//     before any of the others was written. Where it reports one (maybe
-//     another program's), each file's own fsync() tells whose it was.
-//     Elsewhere each file is flushed alone.
+//  1. The files' bytes go to disk: an fsync() of each, several at once
+//     (FlushAll).
 //  2. Each file is renamed over its target.
-//  3. The renames go to disk: syncfs() again, or one fsync() per folder.
+//  3. The renames go to disk: an fsync() of each folder, several at once.
 // A step that fails for a file, memory included, fails that file alone.
 bool WriteGroup::Commit(std::vector<std::error_code>& errors) noexcept {
   using State = Staged::State;
   const std::size_t count = files_.size();
+  bool all = true;
+  auto fail = [&](std::size_t k, std::error_code reason) {
+    errors[k] = reason;
+    files_[k].staging.Discard();
+    files_[k].state = State::kDone;
+    all = false;
+  };
+  std::vector<Flush> flushes;
+  std::vector<std::size_t> flushed;  // the file of each flush
   try {
     errors.assign(count, {});
+    flushes.reserve(count);
+    flushed.reserve(count);
   } catch (...) {
     errors.clear();
     files_.clear();  // each Staging removes its file
     bytes_ = 0;
     return false;
   }
-  bool all = true;
-  auto fail = [&](std::size_t k, int reason) {
-    errors[k] = Errno(reason);
-    files_[k].staging.Discard();
-    files_[k].state = State::kDone;
-    all = false;
-  };
-  // The files in `state` that one syncfs() with file `first` covers:
-  // `first` itself, or all those on its file system.
-  auto covered_with = [&](std::size_t first, State state, auto step) {
-    for (std::size_t k = first; k < count; ++k) {
-      if (files_[k].state != state) continue;
-      if (k == first || (files_[first].syncs_whole && files_[k].device == files_[first].device)) {
-        step(k);
-      }
-    }
-  };
 
   // 1. The bytes.
-  for (std::size_t first = 0; first < count; ++first) {
-    if (files_[first].state != State::kStaged) continue;
-    bool synced = false;
-#ifdef __linux__
-    if (files_[first].syncs_whole) {
-      bool injected = false;
-      covered_with(first, State::kStaged, [&](std::size_t k) {
-        injected |= files_[k].faults.fsync_error != 0 || files_[k].faults.syncfs_error != 0;
-      });
-      synced = !injected && ::syncfs(files_[first].staging.temp.get()) == 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (files_[k].state != State::kStaged) continue;
+    flushes.push_back({files_[k].staging.temp.get(), files_[k].faults.fsync_error});
+    flushed.push_back(k);
+  }
+  FlushAll(flushes);
+  for (std::size_t f = 0; f < flushes.size(); ++f) {
+    const std::size_t k = flushed[f];
+    if (flushes[f].reason != 0) {
+      fail(k, Errno(flushes[f].reason));
+    } else {
+      files_[k].state = State::kFlushed;
     }
-#endif
-    covered_with(first, State::kStaged, [&](std::size_t k) {
-      if (!synced &&
-          (Injected(files_[k].faults.fsync_error) || ::fsync(files_[k].staging.temp.get()) != 0)) {
-        fail(k, errno);
-      } else {
-        files_[k].state = State::kFlushed;
-      }
-    });
   }
 
   // 2. The names.
@@ -1018,40 +1020,37 @@ bool WriteGroup::Commit(std::vector<std::error_code>& errors) noexcept {
     all = all && renamed;
   }
 
-  // 3. The folders, each flushed once.
-  for (std::size_t first = 0; first < count; ++first) {
-    if (files_[first].state != State::kRenamed) continue;
-    bool synced = false;
-#ifdef __linux__
-    if (files_[first].syncs_whole) {
-      bool injected = false;
-      covered_with(first, State::kRenamed, [&](std::size_t k) {
-        injected |= files_[k].faults.syncfs_error != 0 || files_[k].faults.folder_error != 0;
-      });
-      synced = !injected && ::syncfs(files_[first].folder.get()) == 0;
-    }
-#endif
-    covered_with(first, State::kRenamed, [&](std::size_t k) {
-      if (files_[k].state != State::kRenamed) return;  // flushed with an earlier one
-      // Every file renamed in the same folder shares the folder's flush.
-      auto same_folder = [&](std::size_t j) {
-        return files_[j].state == State::kRenamed && files_[j].device == files_[k].device &&
-               files_[j].folder_inode == files_[k].folder_inode;
-      };
-      int reason = 0;
-      for (std::size_t j = k; j < count && reason == 0 && !synced; ++j) {
-        if (same_folder(j)) reason = files_[j].faults.folder_error;
-      }
-      if (!synced && reason == 0 && ::fsync(files_[k].folder.get()) != 0) reason = errno;
-      for (std::size_t j = count; j-- > k;) {
-        if (!same_folder(j)) continue;
-        if (reason != 0) {
-          errors[j] = Errno(reason);  // renamed, but maybe not on disk
-          all = false;
-        }
-        files_[j].state = State::kDone;
-      }
+  // 3. The folders, each flushed once for all its files; a fault planned
+  // for any of them fails the folder's flush.
+  flushes.clear();
+  flushed.clear();
+  for (std::size_t k = 0; k < count; ++k) {
+    if (files_[k].state != State::kRenamed) continue;
+    const auto same = std::find_if(flushed.begin(), flushed.end(), [&](std::size_t j) {
+      return files_[j].device == files_[k].device &&
+             files_[j].folder_inode == files_[k].folder_inode;
     });
+    if (same == flushed.end()) {
+      flushes.push_back({files_[k].folder.get(), files_[k].faults.folder_error});
+      flushed.push_back(k);
+    } else if (Flush& flush = flushes[static_cast<std::size_t>(same - flushed.begin())];
+               flush.injected == 0) {
+      flush.injected = files_[k].faults.folder_error;
+    }
+  }
+  FlushAll(flushes);
+  for (std::size_t k = 0; k < count; ++k) {
+    if (files_[k].state != State::kRenamed) continue;
+    const auto same = std::find_if(flushed.begin(), flushed.end(), [&](std::size_t j) {
+      return files_[j].device == files_[k].device &&
+             files_[j].folder_inode == files_[k].folder_inode;
+    });
+    const int reason = flushes[static_cast<std::size_t>(same - flushed.begin())].reason;
+    if (reason != 0) {
+      errors[k] = Errno(reason);  // renamed, but maybe not on disk
+      all = false;
+    }
+    files_[k].state = State::kDone;
   }
   files_.clear();
   bytes_ = 0;
