@@ -100,41 +100,49 @@ TEST_F(ReliabilityTest, SignalsLeaveNoTemporaryFileAndEndTheCommandByTheSignal) 
 // rename) finds each name either made and removed by the clean-up, or never
 // made: the clean-up and the naming exclude each other. Each round waits
 // until the folder changes (the first name is made), then signals a moment
-// later, so that the signal falls among the renames.
+// later, so that the signal falls among the renames. The pages lie in a
+// tmpfs where there is one, so that the flushes before the renames cost
+// nothing and the rounds are many.
 TEST_F(ReliabilityTest, SignalDuringTheRenamesLeavesNoTemporaryFile) {
-  constexpr int kPages = 1500;
+  constexpr int kPages = 600;
   constexpr int kRounds = 40;
-  fs::create_directory(Path("pages"));
+  std::string shm_folder = "/dev/shm/htmlcompress-signal-XXXXXX";
+  const bool in_memory = ::access("/dev/shm", W_OK) == 0 && ::mkdtemp(shm_folder.data());
+  const fs::path pages = in_memory ? fs::path(shm_folder) : Path("pages");
+  fs::create_directories(pages);
+  const struct Remove {
+    fs::path folder;
+    ~Remove() { fs::remove_all(folder); }
+  } remove{pages};
   std::vector<std::string> names, old_bytes, new_bytes;
   for (int k = 0; k < kPages; ++k) {
-    names.push_back("pages/p" + std::to_string(k) + ".html");
+    names.push_back((pages / ("p" + std::to_string(k) + ".html")).string());
     old_bytes.push_back("<p>a  b " + std::to_string(k) + "</p>");
     new_bytes.push_back("<p>a b " + std::to_string(k) + "</p>");
   }
   std::vector<std::string> arguments = {"-q", "-j", "4", "--in-place"};
-  for (const std::string& name : names) arguments.push_back(name);
+  arguments.insert(arguments.end(), names.begin(), names.end());
   std::mt19937 random(20260107);
   int signalled = 0;  // rounds that ended by the signal
   for (int round = 0; round < kRounds; ++round) {
-    for (int k = 0; k < kPages; ++k) Write(Path(names[k]), old_bytes[k]);
+    for (int k = 0; k < kPages; ++k) Write(names[k], old_bytes[k]);
     struct stat before {};
-    ASSERT_EQ(::stat(Path("pages").c_str(), &before), 0);
+    ASSERT_EQ(::stat(pages.c_str(), &before), 0);
     const pid_t pid = Start(arguments);
     // The folder's time changes with its first new name.
     struct stat now = before;
-    while (::stat(Path("pages").c_str(), &now) == 0 &&
-           now.st_mtim.tv_nsec == before.st_mtim.tv_nsec &&
+    while (::stat(pages.c_str(), &now) == 0 && now.st_mtim.tv_nsec == before.st_mtim.tv_nsec &&
            now.st_mtim.tv_sec == before.st_mtim.tv_sec && ::waitpid(pid, nullptr, WNOHANG) == 0) {
     }
     std::this_thread::sleep_for(
-        std::chrono::microseconds(std::uniform_int_distribution<>(0, 20000)(random)));
+        std::chrono::microseconds(std::uniform_int_distribution<>(0, 3000)(random)));
     ::kill(pid, SIGTERM);
     const int status = Wait(pid);
     signalled += status == 128 + SIGTERM ? 1 : 0;
     SCOPED_TRACE("round " + std::to_string(round) + ", status " + std::to_string(status));
-    ASSERT_EQ(Temporaries("pages"), std::vector<std::string>());
+    ASSERT_EQ(Temporaries(pages.string()), std::vector<std::string>());
     for (int k = 0; k < kPages; ++k) {
-      const std::string bytes = Read(Path(names[k]));
+      const std::string bytes = Read(names[k]);
       ASSERT_TRUE(bytes == old_bytes[k] || bytes == new_bytes[k]) << names[k] << ": " << bytes;
     }
   }
