@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CliSupport.h"
+#include "FileIoShared.h"
 #include "HtmlGenerator.h"
 
 namespace velmar::testing {
@@ -219,6 +220,65 @@ TEST_F(ReliabilityTest, KilledBatchesLeaveEachTargetOldOrNew) {
       }
     }
     EXPECT_GT(killed_midway, 0) << m.mode << ": no kill fell inside the run";
+  }
+}
+
+// A temporary file is taken for one only when its name was made for its
+// folder: a leftover of a killed run is removed (once untouched for a
+// minute) and never mirrored; a user's file whose name merely looks like
+// one is kept however old, and mirrored like any other. The commands that
+// remove leftovers run two minutes ahead (faketime), as the change time
+// that tells a file's age cannot be set back.
+TEST_F(ReliabilityTest, LeftoversAreRemovedOnlyWhenProvablyOurs) {
+  if (std::system("command -v faketime >/dev/null") != 0) GTEST_SKIP() << "needs faketime";
+  const std::string later = "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 faketime -f +2m ";
+  auto identity = [&](const std::string& folder) {
+    struct stat info {};
+    EXPECT_EQ(::stat(Path(folder).c_str(), &info), 0);
+    return fileio::FolderIdentity{info.st_dev, info.st_ino};
+  };
+  fs::create_directories(Path("s"));
+  fs::create_directories(Path("elsewhere"));
+  Write(Path("s/page.html"), "<p>a  b</p>");
+  const struct {
+    const char* what;
+    std::string name;
+    bool ours;
+  } cases[] = {
+      {"the old form of the name", ".htmlcompress-00000000abcd", false},
+      {"the form of the name, any digits", ".htmlcompress-0123456789abcdef0123", false},
+      {"a name made for another folder", fileio::NewTemporaryName(identity("elsewhere")), false},
+      {"a leftover of this folder", fileio::NewTemporaryName(identity("s")), true},
+  };
+  for (const auto& c : cases) Write(Path("s/" + c.name), c.what);
+
+  // A mirror copies the user's files and leaves the leftover out.
+  Outcome run = Htmlcompress("-q -r s d");
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(fs::exists(Path("d/" + c.name)), !c.ours);
+    if (!c.ours) {
+      EXPECT_EQ(Read(Path("d/" + c.name)), c.what);
+    }
+  }
+  // --in-place removes the leftover only.
+  run = Htmlcompress("-q --in-place s/page.html", "", later);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Read(Path("s/page.html")), "<p>a b</p>");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(fs::exists(Path("s/" + c.name)), !c.ours);
+  }
+  // So does a mirror in DST: a leftover made for d is removed, the copies
+  // of the user's files stay.
+  const std::string leftover = fileio::NewTemporaryName(identity("d"));
+  Write(Path("d/" + leftover), "left");
+  run = Htmlcompress("-q -r s d", "", later);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(fs::exists(Path("d/" + leftover)));
+  for (const auto& c : cases) {
+    EXPECT_EQ(fs::exists(Path("d/" + c.name)), !c.ours) << c.what;
   }
 }
 
