@@ -63,8 +63,13 @@ std::error_code MakeError(Failure failure) noexcept;
 // How a file is replaced.
 struct WriteOptions {
   // The new file's permission bits. By default: those of the file it
-  // replaces, or for a new file what the umask leaves of rw-rw-rw-.
+  // replaces, or for a new file what the umask leaves of rw-rw-rw- (or of
+  // `new_file_permissions`).
   std::optional<std::filesystem::perms> permissions;
+  // For a file that does not exist yet, when `permissions` is not given:
+  // these read, write and execute bits as far as the umask allows them, as
+  // cp gives a new copy its source's bits. A file that exists keeps its own.
+  std::optional<std::filesystem::perms> new_file_permissions = std::nullopt;
   // Replace the name itself: a symbolic link or special file found there
   // gives way to the new file (a mirror's files). By default a link is
   // followed to the file it names (a dangling one is created), and a FIFO or

@@ -339,8 +339,14 @@ bool Stage(int folder, const std::string& name, std::span<const char> bytes,
     mode = old.st_mode & 07777;
   }
   // No moment exists when the new file is readable by more than its final
-  // bits allow: it starts at 0600 (or under the umask, which is final).
-  const mode_t create_mode = mode ? 0600 : 0666;
+  // bits allow: it starts at 0600, or is made with its final bits, which
+  // the system cuts down by the umask.
+  mode_t create_mode = 0600;
+  if (!mode) {
+    create_mode = options.new_file_permissions
+                      ? static_cast<mode_t>(*options.new_file_permissions) & 0777
+                      : 0666;
+  }
 
   FileDescriptor& temp = staging.temp;
   std::string& temp_name = staging.temp_name;
