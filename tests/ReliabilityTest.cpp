@@ -397,6 +397,94 @@ TEST_F(ReliabilityTest, TreeDeeperThanPathMaxMirrors) {
   ::close(fd);
 }
 
+// Each folder is opened from its parent, held in a bounded cache, and a
+// job holds its folder's number, not its path: a chain of 4,000 folders
+// (a path of 8,000 bytes) mirrors whole within 256 open files and 1 GiB of
+// address space (where the sanitizers leave room for such a limit), each
+// file in its place.
+TEST_F(ReliabilityTest, DeepChainMirrorsUnderALowLimitOnOpenFiles) {
+  constexpr int kDepth = 4000;
+  fs::create_directories(Path("s"));
+  int fd = ::open(Path("s").c_str(), O_RDONLY | O_DIRECTORY);
+  for (int level = 0; level < kDepth && fd >= 0; ++level) {
+    const std::string page = "<p>level  " + std::to_string(level) + "</p>";
+    const int file = ::openat(fd, "page.html", O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(::write(file, page.data(), page.size()), static_cast<ssize_t>(page.size()));
+    ::close(file);
+    ASSERT_EQ(::mkdirat(fd, "d", 0755), 0);
+    const int child = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = child;
+  }
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string limits = "prlimit --nofile=256 ";
+#else
+  const std::string limits = "prlimit --nofile=256 --as=1073741824 ";
+#endif
+  const Outcome run = Htmlcompress("-q -r s d", "", limits);
+  EXPECT_EQ(run.status, 0) << run.err.substr(0, 2000);
+  fd = ::open(Path("d").c_str(), O_RDONLY | O_DIRECTORY);
+  int whole = 0;  // levels whose page is there and compressed
+  for (int level = 0; level < kDepth && fd >= 0; ++level) {
+    char bytes[64] = {};
+    const int file = ::openat(fd, "page.html", O_RDONLY);
+    if (file >= 0 && ::read(file, bytes, sizeof bytes - 1) > 0 &&
+        std::string(bytes) == "<p>level " + std::to_string(level) + "</p>") {
+      ++whole;
+    }
+    if (file >= 0) ::close(file);
+    const int child = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    ::close(fd);
+    fd = child;
+  }
+  if (fd >= 0) ::close(fd);
+  EXPECT_EQ(whole, kDepth);
+}
+
+// However many workers are asked for, the batch runs as many as its limit
+// on open files leaves room for (after raising the soft limit to the hard
+// one), and every file is written.
+TEST_F(ReliabilityTest, WorkersFitTheLimitOnOpenFiles) {
+  constexpr int kPages = 300;
+  for (int k = 0; k < kPages; ++k) {
+    const std::string folder = "site/f" + std::to_string(k % 12);
+    fs::create_directories(Path(folder));
+    Write(Path(folder + "/p" + std::to_string(k) + ".html"), "<p>page  " + std::to_string(k));
+  }
+  const struct {
+    const char* what;
+    std::string arguments;
+    std::string limit;
+  } cases[] = {
+      {"16 workers, 64 files", "-j 16 -r site dist", "prlimit --nofile=64 "},
+      {"300 workers, 64 files", "-j 300 -r site dist", "prlimit --nofile=64 "},
+      {"300 workers, soft limit 64", "-j 300 -r site dist", "prlimit --nofile=64:4096 "},
+      {"in place, 300 workers, 64 files", "-j 300 --in-place dist/f*/*.html",
+       "prlimit --nofile=64 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Path("dist"));
+    if (c.arguments.find("--in-place") != std::string::npos) {
+      fs::copy(Path("site"), Path("dist"), fs::copy_options::recursive);
+    }
+    const Outcome run = Htmlcompress("-q " + c.arguments, "", c.limit);
+    EXPECT_EQ(run.status, 0) << run.err.substr(0, 2000);
+    int written = 0;
+    for (int k = 0; k < kPages; ++k) {
+      written +=
+          Read(Path("dist/f" + std::to_string(k % 12) + "/p" + std::to_string(k) + ".html")) ==
+                  "<p>page " + std::to_string(k)
+              ? 1
+              : 0;
+    }
+    EXPECT_EQ(written, kPages);
+  }
+}
+
 TEST_F(ReliabilityTest, SpecialFilesInSourceAreSkippedWithALine) {
   MakeSite();
   ASSERT_EQ(::mkfifo(Path("site/p.html").c_str(), 0644), 0);
