@@ -176,7 +176,7 @@ TEST_F(ReliabilityTest, KilledBatchesLeaveEachTargetOldOrNew) {
   };
   std::mt19937 random(20261211);
   constexpr int kAttempts = 8;
-  constexpr rlim_t kFewDescriptors = 100;  // groups of 9 files
+  constexpr rlim_t kFewDescriptors = 100;  // groups of about ten files
   for (const auto& m : modes) {
     std::vector<std::string> arguments = m.arguments;
     if (arguments.back() == "--in-place") {
