@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-packages.sh cmake g++ make pkg-config libcli11-dev libgumbo-dev qt6-base-dev \
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev g++-mingw-w64-x86-64-posix \
-  wine64 wine fonts-wine python3 nsis unzip dpkg-dev lintian
+  wine64 wine fonts-wine python3 nsis unzip dpkg-dev lintian faketime
 
 jobs=$(nproc)
 

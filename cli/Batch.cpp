@@ -5,9 +5,12 @@
 //     open (fileio::Folder): no name is followed through a link and no path
 //     grows past one name, so a link left in DST cannot send a write
 //     outside it and a tree deeper than PATH_MAX mirrors like any other.
-//  2. Folders are visited one at a time from a queue of names relative to
-//     SRC, so only a few descriptors are open at once however deep the
-//     tree; a worker opens the folders of its file from the roots.
+//  2. The mirror's folders form a table (FolderTree): a folder is a number
+//     with its parent's number and its name, and a job names its file by
+//     (folder, name). Each side opens a folder from its parent, held open
+//     in a bounded cache (FolderCache), so that walking a tree costs time
+//     and memory in proportion to its size, whatever its depth, within a
+//     fixed number of descriptors. Full paths are made only for messages.
 //  3. Every entry that cannot be read or written gets its own line and is
 //     counted; nothing stops the rest of the batch.
 
@@ -47,22 +50,7 @@ constexpr std::string_view kHtmlExtensions[] = {".html",  ".htm",  ".shtml",  ".
                                                 ".phtml", ".phtm", ".ephtml", ".ephtm"};
 
 std::string Quoted(const fs::path& name) { return htmlcompress::Quoted(NameOf(name)); }
-
-// The folder at `relative` below `root`, each step without following a link.
-bool OpenFolder(const Folder& root, const fs::path& relative, Folder& folder,
-                std::error_code& error) {
-  const Folder* at = &root;
-  Folder next;
-  for (const fs::path& name : relative) {
-    Folder child;
-    if (!at->Child(NameOf(name), child, error)) return false;
-    next = std::move(child);
-    at = &next;
-  }
-  if (at == &root) return root.Child(".", folder, error);
-  folder = std::move(next);
-  return true;
-}
+std::string Quoted(const std::string& name) { return htmlcompress::Quoted(std::string_view(name)); }
 
 // What the workers share: the queue position, the counters, one lock for
 // the lines they print.
@@ -88,49 +76,61 @@ void Report(Progress& progress, const std::string& message) {
   Error(message);
 }
 
-std::string ReadFailure(const fs::path& name, const std::error_code& error) {
+std::string ReadFailure(const std::string& name, const std::error_code& error) {
   return error == std::errc::not_enough_memory
              ? "out of memory for " + Quoted(name)
              : "cannot read " + Quoted(name) + ": " + error.message();
+}
+
+// The names of a job's files as messages give them.
+std::string SourceName(const Job& job, const Mirror* mirror) {
+  return mirror ? mirror->tree.FullPath(mirror->source_path, job.folder, NameOf(job.source))
+                : NameOf(job.source);
+}
+std::string TargetName(const Job& job, const Mirror* mirror) {
+  return mirror ? mirror->tree.FullPath(mirror->target_path, job.folder, NameOf(job.target))
+                : NameOf(job.target);
 }
 
 // A worker's view of the mirror: the folders of the last file, kept open
 // for the next one in the same folder.
 class MirrorFolders {
  public:
-  explicit MirrorFolders(const Mirror& mirror) : mirror_(mirror) {}
+  explicit MirrorFolders(Mirror& mirror) : mirror_(mirror) {}
 
-  bool Open(const fs::path& relative_folder, std::error_code& error, fs::path& failed) {
-    if (open_ && relative_folder == at_) return true;
-    open_ = false;
-    if (!OpenFolder(mirror_.source, relative_folder, source_, error)) {
-      failed = mirror_.source_path / relative_folder;
+  // On failure `failed` is the folder that could not be opened.
+  bool Open(std::size_t folder, std::error_code& error, std::string& failed) {
+    if (source_ && target_ && folder == at_) return true;
+    // Let the last ones go first: a worker holds two folders at a time.
+    source_.reset();
+    target_.reset();
+    source_ = mirror_.source.Open(folder, error);
+    if (!source_) {
+      failed = mirror_.tree.FullPath(mirror_.source_path, folder);
       return false;
     }
-    if (!OpenFolder(mirror_.target, relative_folder, target_, error)) {
-      failed = mirror_.target_path / relative_folder;
+    target_ = mirror_.target.Open(folder, error);
+    if (!target_) {
+      failed = mirror_.tree.FullPath(mirror_.target_path, folder);
       return false;
     }
-    at_ = relative_folder;
-    open_ = true;
+    at_ = folder;
     return true;
   }
-  const Folder& source() const { return source_; }
-  const Folder& target() const { return target_; }
+  const Folder& source() const { return *source_; }
+  const Folder& target() const { return *target_; }
 
  private:
-  const Mirror& mirror_;
-  fs::path at_;
-  bool open_ = false;
-  Folder source_;
-  Folder target_;
+  Mirror& mirror_;
+  std::size_t at_ = FolderTree::kRoot;
+  std::shared_ptr<const Folder> source_;
+  std::shared_ptr<const Folder> target_;
 };
 
 // A file written to a worker's group and not yet committed, with what its
 // lines will say.
 struct Written {
-  fs::path source_name;
-  fs::path target_name;
+  const Job* job = nullptr;
   bool compress = true;
   bool kept = false;       // by --verify: counted as kept, not as compressed
   bool unchanged = false;  // left as it was by the engine (its encoding)
@@ -140,31 +140,22 @@ struct Written {
 };
 
 // A group is committed when it holds this many files or bytes: enough for
-// one flush to serve a site's worth of small pages, few enough to bound the
-// descriptors held (see GroupFiles) and the dirty memory waiting. (On 5,900
-// real pages, 1,024 files a group beat 128 by about 5%.)
+// the flushes of many small pages to wait together, few enough to bound
+// the descriptors held (see ShareDescriptors) and the dirty memory waiting.
+// (On 5,900 real pages, 1,024 files a group beat 128 by about 5%.)
 constexpr std::size_t kGroupFiles = 1024;
 constexpr std::uintmax_t kGroupBytes = std::uintmax_t{64} << 20;
 
-// How many files each of `workers` may hold in its group: each holds two
-// descriptors until committed, within the process's limit, beside what a
-// worker holds anyway (a mirror's two folders, two more while it opens the
-// next ones, the file it reads) and what the process holds.
-std::size_t GroupFiles(unsigned workers) {
-  std::size_t files = kGroupFiles;
-#ifdef _WIN32
-  (void)workers;  // each file is flushed as it is added: no descriptors held
-#else
-  struct rlimit limit {};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-    const std::size_t threads = std::max(workers, 1u);
-    const std::size_t held = 32 + 8 * threads;
-    const auto total = static_cast<std::size_t>(limit.rlim_cur);
-    files = std::min(files, total > held ? (total - held) / (2 * threads) : 0);
-  }
-#endif
-  return std::max<std::size_t>(files, 1);
-}
+// The open files a batch plans for (ShareDescriptors). What the process
+// holds beside its workers: the standard streams, a mirror's two roots,
+// the planner's folders, and room for the libraries.
+constexpr std::size_t kProcessFiles = 32;
+// What a worker holds beside its group: a mirror's two folders (two more
+// while it walks to the next ones), the file it reads, and one spare.
+constexpr std::size_t kWorkerFiles = 6;
+// The fewest files a worker's group should hold: fewer workers with groups
+// of that size beat more workers that flush file by file.
+constexpr std::size_t kFewestGroupFiles = 8;
 
 bool TooManyOpenFiles(const std::error_code& error) {
   return error == std::errc::too_many_files_open ||
@@ -178,8 +169,8 @@ void RunJob(const Job& job, const BatchSettings& settings, velmar::THTMLCompress
             std::vector<Written>& written, const std::function<void()>& commit_group,
             Progress& progress) {
   const Mirror* mirror = settings.mirror;
-  const fs::path source_name = mirror ? mirror->source_path / job.source : job.source;
-  const fs::path target_name = mirror ? mirror->target_path / job.target : job.target;
+  const auto source_name = [&] { return SourceName(job, mirror); };
+  const auto target_name = [&] { return TargetName(job, mirror); };
   auto fail = [&](const std::string& message) {
     Report(progress, message);
     ++progress.failed;
@@ -188,24 +179,24 @@ void RunJob(const Job& job, const BatchSettings& settings, velmar::THTMLCompress
   try {
     if (written.size() == written.capacity()) written.reserve(2 * written.size() + 16);
   } catch (const std::bad_alloc&) {
-    return fail("out of memory for " + Quoted(source_name));
+    return fail("out of memory for " + Quoted(source_name()));
   }
   std::error_code error;
   FileInfo info;
   if (mirror) {
-    fs::path failed;
-    if (!folders->Open(job.source.parent_path(), error, failed)) {
+    std::string failed;
+    if (!folders->Open(job.folder, error, failed)) {
       return fail("cannot open folder " + Quoted(failed) + ": " + error.message());
     }
-    const std::string name = NameOf(job.source.filename());
+    const std::string name = NameOf(job.source);
     velmar::ByteBlock block;
     if (!folders->source().Info(name, info, error) ||
         !folders->source().ReadFile(name, block, error)) {
-      return fail(ReadFailure(source_name, error));
+      return fail(ReadFailure(source_name(), error));
     }
     compressor.LoadFromBlock(std::move(block));
   } else if (!compressor.LoadFromFile(job.source, error)) {
-    return fail(ReadFailure(source_name, error));
+    return fail(ReadFailure(source_name(), error));
   }
   progress.bytes_read += static_cast<std::uintmax_t>(compressor.Size());
 
@@ -214,10 +205,10 @@ void RunJob(const Job& job, const BatchSettings& settings, velmar::THTMLCompress
     try {
       outcome = CompressPage(compressor, settings.verify);
     } catch (const std::bad_alloc&) {
-      return fail("out of memory for " + Quoted(source_name));
+      return fail("out of memory for " + Quoted(source_name()));
     }
     progress.verify_micros += static_cast<std::int64_t>(outcome.verify_seconds * 1e6);
-    if (outcome.kept) Report(progress, Quoted(source_name) + ": " + *outcome.kept);
+    if (outcome.kept) Report(progress, Quoted(source_name()) + ": " + *outcome.kept);
   }
 
   const std::string_view document = compressor.Document();
@@ -226,8 +217,7 @@ void RunJob(const Job& job, const BatchSettings& settings, velmar::THTMLCompress
   // stay in step: pushing it below cannot throw.
   Written entry;
   try {
-    entry = {source_name,
-             target_name,
+    entry = {&job,
              job.compress,
              outcome.kept.has_value(),
              !outcome.unchanged.empty(),
@@ -235,7 +225,7 @@ void RunJob(const Job& job, const BatchSettings& settings, velmar::THTMLCompress
              static_cast<std::uintmax_t>(document.size()),
              outcome.StatsNote()};
   } catch (const std::bad_alloc&) {
-    return fail("out of memory for " + Quoted(source_name));
+    return fail("out of memory for " + Quoted(source_name()));
   }
   velmar::fileio::WriteOptions options;
   if (mirror) {
@@ -248,16 +238,15 @@ void RunJob(const Job& job, const BatchSettings& settings, velmar::THTMLCompress
     if (error) options.permissions.reset();
   }
   auto add = [&] {
-    return mirror
-               ? group.Add(folders->target(), NameOf(job.target.filename()), bytes, error, options)
-               : group.Add(job.target, bytes, error, options);
+    return mirror ? group.Add(folders->target(), NameOf(job.target), bytes, error, options)
+                  : group.Add(job.target, bytes, error, options);
   };
   bool added = add();
   if (!added && TooManyOpenFiles(error) && group.size() > 0) {
     commit_group();
     added = add();
   }
-  if (!added) return fail("cannot write " + Quoted(target_name) + ": " + error.message());
+  if (!added) return fail("cannot write " + Quoted(target_name()) + ": " + error.message());
   written.push_back(std::move(entry));
   ++progress.processed;
 }
@@ -275,7 +264,8 @@ void CommitGroup(velmar::fileio::WriteGroup& group, std::vector<Written>& writte
             ? errors[k]
             : (all ? std::error_code() : std::make_error_code(std::errc::not_enough_memory));
     if (error) {
-      Report(progress, "cannot write " + Quoted(file.target_name) + ": " + error.message());
+      Report(progress, "cannot write " + Quoted(TargetName(*file.job, settings.mirror)) + ": " +
+                           error.message());
       ++progress.failed;
       continue;
     }
@@ -291,9 +281,10 @@ void CommitGroup(velmar::fileio::WriteGroup& group, std::vector<Written>& writte
     if (settings.stats && file.compress) {
       std::lock_guard lock(progress.output);
       std::fputs(progress.clear_line.c_str(), stderr);
-      std::fputs(
-          StatsLine(Quoted(file.source_name), file.before, file.after, file.stats_note).c_str(),
-          stderr);
+      std::fputs(StatsLine(Quoted(SourceName(*file.job, settings.mirror)), file.before, file.after,
+                           file.stats_note)
+                     .c_str(),
+                 stderr);
     }
   }
   written.clear();
@@ -406,76 +397,119 @@ bool IsHtmlName(const fs::path& name) {
 bool PlanMirror(Mirror& mirror, std::vector<Job>& jobs, int& failures, int& skipped) {
   std::error_code error;
   fs::create_directories(mirror.target_path, error);
-  if (error || !Folder::Open(mirror.target_path, mirror.target, error)) {
+  Folder root;
+  if (error || !Folder::Open(mirror.target_path, root, error)) {
     Error("cannot create " + Quoted(mirror.target_path) + ": " + error.message());
     return false;
   }
-  if (!Folder::Open(mirror.source_path, mirror.source, error)) {
+  mirror.target.SetRoot(std::move(root));
+  if (!Folder::Open(mirror.source_path, root, error)) {
     Error("cannot read " + Quoted(mirror.source_path) + ": " + error.message());
     return false;
   }
-  std::deque<fs::path> folders = {fs::path()};
+  mirror.source.SetRoot(std::move(root));
+  const FolderTree& tree = mirror.tree;
   std::vector<Entry> entries;
-  while (!folders.empty()) {
-    const fs::path relative = std::move(folders.front());
-    folders.pop_front();
-    Folder source;
-    Folder target;
-    if (!OpenFolder(mirror.source, relative, source, error) || !source.List(entries, error)) {
-      Error("cannot read folder " + Quoted(mirror.source_path / relative) + ": " + error.message());
+  // The table is the queue: each folder is listed once, in the order found,
+  // and adds its subfolders at the end.
+  for (std::size_t folder = FolderTree::kRoot; folder < tree.size(); ++folder) {
+    auto source_name = [&](const std::string& name = {}) {
+      return Quoted(tree.FullPath(mirror.source_path, folder, name));
+    };
+    auto target_name = [&](const std::string& name = {}) {
+      return Quoted(tree.FullPath(mirror.target_path, folder, name));
+    };
+    const std::shared_ptr<const Folder> source = mirror.source.Open(folder, error);
+    if (!source || !source->List(entries, error)) {
+      Error("cannot read folder " + source_name() + ": " + error.message());
       ++failures;
       continue;
     }
-    if (!OpenFolder(mirror.target, relative, target, error)) {
-      Error("cannot open folder " + Quoted(mirror.target_path / relative) + ": " + error.message());
+    const std::shared_ptr<const Folder> target = mirror.target.Open(folder, error);
+    if (!target) {
+      Error("cannot open folder " + target_name() + ": " + error.message());
       ++failures;
       continue;
     }
-    target.RemoveLeftovers();  // of a killed run
+    target->RemoveLeftovers();  // of a killed run
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.name < b.name; });
     for (const Entry& entry : entries) {
-      const fs::path name = relative / PathOf(entry.name);
       FileInfo info;
       switch (entry.kind) {
         case Entry::kFolder: {
           Folder made;
-          if (!target.Child(entry.name, made, error, /*create=*/true)) {
-            Error("cannot create folder " + Quoted(mirror.target_path / name) + ": " +
-                  error.message());
+          if (!target->Child(entry.name, made, error, /*create=*/true)) {
+            Error("cannot create folder " + target_name(entry.name) + ": " + error.message());
             ++failures;
             break;
           }
+          const std::size_t child = mirror.tree.Add(folder, entry.name);
+          mirror.target.Keep(child, std::move(made));
           // Set once the folder's files are written: a read-only source
           // folder must not keep its mirror empty.
-          if (source.Info(entry.name, info, error)) {
-            mirror.folder_permissions.emplace_back(name, info.permissions);
+          if (source->Info(entry.name, info, error)) {
+            mirror.folder_permissions.emplace_back(child, info.permissions);
           }
-          folders.push_back(name);
           break;
         }
         case Entry::kLink: {
           std::string to;
-          if (!source.ReadLink(entry.name, to, error) || !target.WriteLink(entry.name, to, error)) {
-            Error("cannot write link " + Quoted(mirror.target_path / name) + ": " +
-                  error.message());
+          if (!source->ReadLink(entry.name, to, error) ||
+              !target->WriteLink(entry.name, to, error)) {
+            Error("cannot write link " + target_name(entry.name) + ": " + error.message());
             ++failures;
           }
           break;
         }
         case Entry::kFile:
-          if (velmar::fileio::IsTemporaryName(entry.name)) break;  // another run's
-          source.Info(entry.name, info, error);
-          jobs.push_back({name, name, IsHtmlName(name), info.size});
+          // A temporary file of a run writing in SRC (a user's file that only
+          // looks like one is copied as any other).
+          if (source->IsTemporary(entry.name)) break;
+          source->Info(entry.name, info, error);
+          jobs.push_back(
+              {PathOf(entry.name), PathOf(entry.name), folder, IsHtmlName(entry.name), info.size});
           break;
         case Entry::kSpecial:
-          Error("skipped " + Quoted(mirror.source_path / name) + ": not a regular file");
+          Error("skipped " + source_name(entry.name) + ": not a regular file");
           ++skipped;
           break;
       }
     }
   }
   return true;
+}
+
+void RaiseDescriptorLimit() {
+#ifndef _WIN32
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);  // where refused, the old limit serves
+  }
+#endif
+}
+
+DescriptorShare ShareDescriptors(unsigned jobs, bool mirror) {
+  DescriptorShare share;
+  share.workers = std::max(jobs, 1u);
+  share.group_files = kGroupFiles;
+  share.open_folders = mirror ? 256 : 0;
+#ifndef _WIN32
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return share;
+  const auto total = static_cast<std::size_t>(limit.rlim_cur);
+  const std::size_t beyond = total > kProcessFiles ? total - kProcessFiles : 0;
+  if (mirror) share.open_folders = std::clamp<std::size_t>(beyond / 8, 4, 256);
+  const std::size_t left = beyond > 2 * share.open_folders ? beyond - 2 * share.open_folders : 0;
+  const std::size_t per_worker = kWorkerFiles + 2 * kFewestGroupFiles;
+  share.workers =
+      static_cast<unsigned>(std::clamp<std::size_t>(left / per_worker, 1, std::max(jobs, 1u)));
+  const std::size_t each = left / share.workers;
+  share.group_files =
+      std::clamp<std::size_t>(each > kWorkerFiles ? (each - kWorkerFiles) / 2 : 0, 1, kGroupFiles);
+#endif
+  return share;
 }
 
 int RunJobs(std::vector<Job> jobs, const BatchSettings& settings) {
@@ -498,7 +532,7 @@ int RunJobs(std::vector<Job> jobs, const BatchSettings& settings) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   };
 
-  const std::size_t group_files = GroupFiles(settings.jobs);
+  const std::size_t group_files = settings.group_files;
   auto work = [&] {
     velmar::THTMLCompressor compressor;  // each worker owns its own
     ApplyOptionSet(settings.options, compressor);
@@ -559,16 +593,19 @@ int RunJobs(std::vector<Job> jobs, const BatchSettings& settings) {
     std::fputs(progress.clear_line.c_str(), stderr);
   }
 
-  if (settings.mirror) {
+  if (Mirror* mirror = settings.mirror) {
+    // Parents first, each found open from the step before.
     std::error_code error;
-    for (const auto& [name, permissions] : settings.mirror->folder_permissions) {
-      Folder parent;
-      Folder folder;
-      if (!OpenFolder(settings.mirror->target, name.parent_path(), parent, error) ||
-          !parent.Child(NameOf(name.filename()), folder, error, true, permissions)) {
-        Error("cannot set the permissions of " + Quoted(settings.mirror->target_path / name) +
-              ": " + error.message());
+    for (const auto& [folder, permissions] : mirror->folder_permissions) {
+      const std::shared_ptr<const Folder> parent =
+          mirror->target.Open(mirror->tree.Parent(folder), error);
+      Folder opened;
+      if (!parent || !parent->Child(mirror->tree.Name(folder), opened, error, true, permissions)) {
+        Error("cannot set the permissions of " +
+              Quoted(mirror->tree.FullPath(mirror->target_path, folder)) + ": " + error.message());
         ++progress.failed;
+      } else {
+        mirror->target.Keep(folder, std::move(opened));
       }
     }
   }

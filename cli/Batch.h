@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FileIo.h"
+#include "FolderTree.h"
 #include "HTMLCompressor.h"
 
 namespace htmlcompress {
@@ -33,34 +34,55 @@ std::string StatsLine(std::string_view name, std::uintmax_t before, std::uintmax
                       std::string_view note = {});
 
 // One file to write: compressed, or copied unchanged (with its times). In a
-// mirror both names are relative to SRC and DST; otherwise they are paths.
+// mirror both names are the file's name in `folder` of the mirror's tree
+// (in SRC and in DST); otherwise they are paths.
 struct Job {
   std::filesystem::path source;
   std::filesystem::path target;
+  std::size_t folder = FolderTree::kRoot;
   bool compress = true;
   std::uintmax_t size = 0;
 };
 
-// SRC and DST of a mirror, held open for the whole run, and the folders'
-// permission bits, set once their files are written.
+// SRC and DST of a mirror: the tree of their folders, each side's folders
+// held open (the roots for the whole run), and the folders' permission
+// bits, set once their files are written.
 struct Mirror {
   std::filesystem::path source_path;
   std::filesystem::path target_path;
-  velmar::fileio::Folder source;
-  velmar::fileio::Folder target;
-  std::vector<std::pair<std::filesystem::path, std::filesystem::perms>> folder_permissions;
+  FolderTree tree;
+  FolderCache source{tree};
+  FolderCache target{tree};
+  std::vector<std::pair<std::size_t, std::filesystem::perms>> folder_permissions;
 };
+
+// Raises the process's soft limit on open files to its hard limit, as
+// build tools do: a batch holds many files open at once.
+void RaiseDescriptorLimit();
+
+// How a batch shares out the files it may hold open (RLIMIT_NOFILE): the
+// workers it runs (no more than asked), the files each may hold in its
+// group until committed (two descriptors each), and the folders each side
+// of a mirror keeps open (none outside a mirror). Room is left for what
+// each worker holds anyway and for the process itself.
+struct DescriptorShare {
+  unsigned workers = 1;
+  std::size_t group_files = 1;
+  std::size_t open_folders = 0;
+};
+DescriptorShare ShareDescriptors(unsigned jobs, bool mirror);
 
 struct BatchSettings {
   OptionSet options{};
   unsigned jobs = 1;               // worker threads
+  std::size_t group_files = 1024;  // files a worker's group holds at most
   bool progress = false;           // an updating line on standard error
   bool escape_codes = true;        // the terminal clears a line on "\033[K"
   bool quiet = false;              // no summary line, even after a failure
   bool summary = false;            // a summary line, even when all went well
   bool stats = false;              // a line per compressed file
   bool verify = false;             // keep pages that do not read the same uncompressed
-  const Mirror* mirror = nullptr;  // the jobs are a mirror's
+  Mirror* mirror = nullptr;        // the jobs are a mirror's
   int failed_before = 0;           // entries that failed while planning
   int skipped_before = 0;          // special files left out while planning
 };

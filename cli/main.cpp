@@ -87,9 +87,18 @@ int RunBatch(const Flags& flags) {
   settings.verify = flags.verify;
   settings.progress = !flags.quiet && terminal;
   settings.escape_codes = htmlcompress::PrepareTerminal();
+  // However many workers are asked for, each needs room for the files it
+  // holds open: as many run as the limit on open files leaves room for.
+  htmlcompress::RaiseDescriptorLimit();
+  const htmlcompress::DescriptorShare share =
+      htmlcompress::ShareDescriptors(flags.jobs, flags.mode == Mode::kRecursive);
+  settings.jobs = share.workers;
+  settings.group_files = share.group_files;
   std::vector<htmlcompress::Job> jobs;
   std::error_code error;
   htmlcompress::Mirror mirror;
+  mirror.source.SetCapacity(share.open_folders);
+  mirror.target.SetCapacity(share.open_folders);
   if (flags.mode == Mode::kRecursive) {
     mirror.source_path = PathOf(flags.files[0]);
     mirror.target_path = PathOf(flags.files[1]);
@@ -125,7 +134,8 @@ int RunBatch(const Flags& flags) {
           flags.mode == Mode::kInPlace ? source : PathOf(flags.out_dir) / PathOf(file).filename();
       const auto [it, added] = targets.try_emplace(target, source);
       if (added) {
-        jobs.push_back({source, target, true, fs::file_size(source, error)});
+        jobs.push_back(
+            {source, target, htmlcompress::FolderTree::kRoot, true, fs::file_size(source, error)});
       } else if (it->second != source) {
         Error("--out-dir would write both " + Quoted(NameOf(it->second)) + " and " +
               Quoted(NameOf(source)) + " to " + Quoted(NameOf(target)) +

@@ -29,6 +29,11 @@ bool THTMLCompressor::LoadFromFile(const std::filesystem::path& file_name,
   FSize = static_cast<std::int64_t>(block.size());
   FBuffer = std::move(block);
   FLoaded = true;
+  std::error_code no_status;
+  const std::filesystem::file_status status = std::filesystem::status(file_name, no_status);
+  if (!no_status && std::filesystem::is_regular_file(status)) {
+    FSourcePermissions = status.permissions();
+  }
   return true;
 }
 
@@ -119,7 +124,9 @@ bool THTMLCompressor::SaveToFile(const std::filesystem::path& file_name,
     return false;
   }
   const std::string_view document = Document();
-  return fileio::ReplaceFile(file_name, {document.data(), document.size()}, error, options);
+  fileio::WriteOptions with_source = options;
+  if (!with_source.new_file_permissions) with_source.new_file_permissions = FSourcePermissions;
+  return fileio::ReplaceFile(file_name, {document.data(), document.size()}, error, with_source);
 }
 
 std::string_view THTMLCompressor::Document() const noexcept {
@@ -134,6 +141,7 @@ void THTMLCompressor::Clear() noexcept {
   FCompressed = false;
   FUnchangedReason = {};
   FLoaded = false;
+  FSourcePermissions.reset();
 }
 
 }  // namespace velmar

@@ -70,7 +70,11 @@
 // The temporary file has its final permission bits before its first byte,
 // and on Linux no name until just before the rename. On failure the old
 // target is untouched and the temporary file is gone. A replaced target
-// keeps its permission bits and, where the process may, its owner. A
+// keeps its permission bits and, where the process may, its owner. A new
+// target gets the permission bits of the file loaded with LoadFromFile, as
+// far as the umask allows them (as cp gives a copy its source's bits), so
+// that a private page never becomes readable by more users than it was;
+// after any other load, what the umask leaves of rw-rw-rw-. A
 // symbolic link is followed to the file it names (created if missing); a
 // FIFO or a character device, such as /dev/null, is written to as a
 // stream. Source and target may be the same file.
@@ -80,6 +84,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <system_error>
@@ -129,7 +134,8 @@ class THTMLCompressor {
   [[nodiscard]] bool SaveToFile(const std::filesystem::path& file_name,
                                 std::error_code& error) noexcept;
   // With the file's permission bits, or the name itself replaced rather than
-  // a link followed or a FIFO written to (see FileIo.h).
+  // a link followed or a FIFO written to (see FileIo.h). Unless `options`
+  // says otherwise, a new file gets the loaded file's bits as above.
   [[nodiscard]] bool SaveToFile(const std::filesystem::path& file_name,
                                 const fileio::WriteOptions& options,
                                 std::error_code& error) noexcept;
@@ -186,6 +192,9 @@ class THTMLCompressor {
   // An empty document holds no block, so whether one is loaded at all is
   // kept apart from FBuffer.
   bool FLoaded = false;
+  // The permission bits of the regular file last loaded, which a new
+  // target gets (as far as the umask allows).
+  std::optional<std::filesystem::perms> FSourcePermissions;
 };
 
 }  // namespace velmar

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -21,6 +22,51 @@ TEST_F(CliTest, CompressesOneFileIntoAnotherSilently) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(Read(Path("b.html")), "<center> <b>Hi</b></center>");
+}
+
+// A new target gets its source's permission bits as far as the umask
+// allows (as cp makes a copy), never wider; an existing target keeps its
+// own; standard output is left as the shell made it.
+TEST_F(CliTest, NewTargetHasTheSourcesPermissionsUnderTheUmask) {
+  enum Target { kNew, kExisting, kStandardOutput };
+  const struct {
+    unsigned source;
+    unsigned umask;
+    Target target;
+    unsigned expected;
+  } cases[] = {
+      {0600, 022, kNew, 0600},
+      {0640, 022, kNew, 0640},
+      {0644, 022, kNew, 0644},
+      {0664, 022, kNew, 0644},
+      {0600, 077, kNew, 0600},
+      {0640, 077, kNew, 0600},
+      {0644, 077, kNew, 0600},
+      {0600, 022, kExisting, 0660},
+      {0644, 077, kExisting, 0660},
+      {0600, 022, kStandardOutput, 0644},
+      {0644, 077, kStandardOutput, 0600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.source) + " under umask " + std::to_string(c.umask) +
+                 ", target " + std::to_string(c.target));
+    fs::remove(Path("o.html"));
+    fs::remove(Path(".stdout"));
+    Write(Path("s.html"), "<p>a  b</p>");
+    fs::permissions(Path("s.html"), static_cast<fs::perms>(c.source));
+    if (c.target == kExisting) {
+      Write(Path("o.html"), "old");
+      fs::permissions(Path("o.html"), static_cast<fs::perms>(0660));
+    }
+    char umask[16];
+    std::snprintf(umask, sizeof umask, "umask %03o; ", c.umask);
+    const Outcome run =
+        Htmlcompress(c.target == kStandardOutput ? "s.html" : "s.html -o o.html", "", umask);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const fs::path target = Path(c.target == kStandardOutput ? ".stdout" : "o.html");
+    EXPECT_EQ(Read(target), "<p>a b</p>");
+    EXPECT_EQ(static_cast<unsigned>(fs::status(target).permissions()), c.expected);
+  }
 }
 
 TEST_F(CliTest, StandardInputToStandardOutput) {

@@ -128,6 +128,21 @@ TEST(CompressorStepsTest, DialogFiltersAsTheFormWritesThem) {
             "*.ephtml;*.ephtm|All files (*.*)|*.*");
 }
 
+#ifndef _WIN32
+// The window writes a new target as the command does: with the source's
+// permission bits (the umask of the test process allows them all here).
+TEST_F(CompressFilesTest, NewTargetIsNoMoreReadableThanTheSource) {
+  using fs::perms;
+  fs::permissions(folder_ / "page.html", perms::owner_read | perms::owner_write);
+  THTMLCompressor engine;
+  const CompressionResult result =
+      CompressFiles(engine, folder_ / "page.html", folder_ / "private.min.html", nullptr);
+  EXPECT_EQ(result.step, CompressionResult::Step::kDone);
+  EXPECT_EQ(fs::status(folder_ / "private.min.html").permissions(),
+            perms::owner_read | perms::owner_write);
+}
+#endif
+
 TEST(CompressorStepsTest, SavingText) {
   EXPECT_EQ(SavingText(770, 663), "770 -> 663 bytes, -13.9%");
   EXPECT_EQ(SavingText(1234567, 1000000), "1,234,567 -> 1,000,000 bytes, -19.0%");

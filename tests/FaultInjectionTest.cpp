@@ -127,36 +127,57 @@ TEST_F(FaultInjectionTest, AFailureInAGroupCostsOnlyItsFile) {
   }
 }
 
-// Faults in the flushes that serve a whole group: a failed flush of the
-// whole file system falls back to each file's own, which succeeds; a failed
-// flush of the folder after the renames fails every file renamed there,
-// which already holds its new bytes.
+// The flushes of a group run on several threads at once, each failure its
+// own file's: of many files flushed together, exactly those whose flush
+// fails keep their old targets. A failed flush of a folder after the
+// renames fails every file renamed there (which already holds its new
+// bytes), and no file elsewhere.
 TEST_F(FaultInjectionTest, GroupFlushFailuresAreEachFilesOwn) {
   if (kGroupsReplaceAtOnce) GTEST_SKIP() << "this system's groups flush each file alone";
+  constexpr int kFiles = 60;
   const struct {
     const char* name;
-    FaultPlan plan;
-    int reason;  // of every file, 0 for none
+    FaultPlan plan;     // for every seventh file in "sub"
+    bool whole_folder;  // the failure is all of sub's, else the file's
   } cases[] = {
-      {"file system flush fails", {.syncfs_error = EIO}, 0},
-      {"folder flush fails", {.folder_error = EIO}, EIO},
+      {"file flush fails", {.fsync_error = EIO}, false},
+      {"folder flush fails", {.folder_error = EIO}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Folder folder;
+    fs::remove_all(folder_ / "sub");
+    fs::create_directory(folder_ / "sub");
+    Folder top;
+    Folder sub;
     std::error_code error;
-    ASSERT_TRUE(Folder::Open(folder_, folder, error));
+    ASSERT_TRUE(Folder::Open(folder_, top, error));
+    ASSERT_TRUE(Folder::Open(folder_ / "sub", sub, error));
     WriteGroup group;
-    EXPECT_TRUE(group.Add(folder, "a.html", std::string_view("new a"), error));
-    EXPECT_TRUE(group.Add(folder, "b.html", std::string_view("new b"), error, {}, &c.plan));
+    std::vector<std::string> names;
+    for (int k = 0; k < kFiles; ++k) {
+      const bool in_sub = k % 2 == 1;
+      const bool faulty = in_sub && k % 7 == 0;
+      const std::string name = std::to_string(k) + ".html";
+      names.push_back(in_sub ? "sub/" + name : name);
+      std::ofstream(folder_ / names.back(), std::ios::binary) << "old";
+      EXPECT_TRUE(group.Add(in_sub ? sub : top, name, std::string_view("new"), error, {},
+                            faulty ? &c.plan : nullptr));
+    }
     std::vector<std::error_code> errors;
-    EXPECT_EQ(group.Commit(errors), c.reason == 0);
-    ASSERT_EQ(errors.size(), 2u);
-    for (const std::error_code& e : errors) EXPECT_EQ(e.value(), c.reason);
-    EXPECT_EQ(Read("a.html"), "new a");
-    EXPECT_EQ(Read("b.html"), "new b");
-    EXPECT_EQ(EntryCount(), 4u);
+    EXPECT_FALSE(group.Commit(errors));
+    ASSERT_EQ(errors.size(), static_cast<std::size_t>(kFiles));
+    for (int k = 0; k < kFiles; ++k) {
+      SCOPED_TRACE(names[k]);
+      const bool in_sub = k % 2 == 1;
+      const bool fails = in_sub && (c.whole_folder || k % 7 == 0);
+      EXPECT_EQ(errors[k].value(), fails ? EIO : 0);
+      // A file whose own flush failed was never renamed.
+      EXPECT_EQ(Read(names[k]), fails && !c.whole_folder ? "old" : "new");
+    }
+    // No temporary file left.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "sub"), {}), kFiles / 2);
   }
+  fs::remove_all(folder_ / "sub");
 }
 
 TEST_F(FaultInjectionTest, AGroupDroppedUncommittedChangesNothing) {

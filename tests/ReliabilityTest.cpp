@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CliSupport.h"
+#include "FileIoShared.h"
 #include "HtmlGenerator.h"
 
 namespace velmar::testing {
@@ -96,6 +97,59 @@ TEST_F(ReliabilityTest, SignalsLeaveNoTemporaryFileAndEndTheCommandByTheSignal) 
   }
 }
 
+// A signal that lands while the workers give their files names (a link, a
+// rename) finds each name either made and removed by the clean-up, or never
+// made: the clean-up and the naming exclude each other. Each round waits
+// until the folder changes (the first name is made), then signals a moment
+// later, so that the signal falls among the renames. The pages lie in a
+// tmpfs where there is one, so that the flushes before the renames cost
+// nothing and the rounds are many.
+TEST_F(ReliabilityTest, SignalDuringTheRenamesLeavesNoTemporaryFile) {
+  constexpr int kPages = 600;
+  constexpr int kRounds = 40;
+  std::string shm_folder = "/dev/shm/htmlcompress-signal-XXXXXX";
+  const bool in_memory = ::access("/dev/shm", W_OK) == 0 && ::mkdtemp(shm_folder.data());
+  const fs::path pages = in_memory ? fs::path(shm_folder) : Path("pages");
+  fs::create_directories(pages);
+  const struct Remove {
+    fs::path folder;
+    ~Remove() { fs::remove_all(folder); }
+  } remove{pages};
+  std::vector<std::string> names, old_bytes, new_bytes;
+  for (int k = 0; k < kPages; ++k) {
+    names.push_back((pages / ("p" + std::to_string(k) + ".html")).string());
+    old_bytes.push_back("<p>a  b " + std::to_string(k) + "</p>");
+    new_bytes.push_back("<p>a b " + std::to_string(k) + "</p>");
+  }
+  std::vector<std::string> arguments = {"-q", "-j", "4", "--in-place"};
+  arguments.insert(arguments.end(), names.begin(), names.end());
+  std::mt19937 random(20260107);
+  int signalled = 0;  // rounds that ended by the signal
+  for (int round = 0; round < kRounds; ++round) {
+    for (int k = 0; k < kPages; ++k) Write(names[k], old_bytes[k]);
+    struct stat before {};
+    ASSERT_EQ(::stat(pages.c_str(), &before), 0);
+    const pid_t pid = Start(arguments);
+    // The folder's time changes with its first new name.
+    struct stat now = before;
+    while (::stat(pages.c_str(), &now) == 0 && now.st_mtim.tv_nsec == before.st_mtim.tv_nsec &&
+           now.st_mtim.tv_sec == before.st_mtim.tv_sec && ::waitpid(pid, nullptr, WNOHANG) == 0) {
+    }
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(std::uniform_int_distribution<>(0, 3000)(random)));
+    ::kill(pid, SIGTERM);
+    const int status = Wait(pid);
+    signalled += status == 128 + SIGTERM ? 1 : 0;
+    SCOPED_TRACE("round " + std::to_string(round) + ", status " + std::to_string(status));
+    ASSERT_EQ(Temporaries(pages.string()), std::vector<std::string>());
+    for (int k = 0; k < kPages; ++k) {
+      const std::string bytes = Read(names[k]);
+      ASSERT_TRUE(bytes == old_bytes[k] || bytes == new_bytes[k]) << names[k] << ": " << bytes;
+    }
+  }
+  EXPECT_GT(signalled, kRounds / 2);
+}
+
 // A run killed outright at any moment (no handler runs) leaves each target
 // its old bytes or its new ones, never a mix or an empty file. A batch
 // flushes and renames its files in groups, so a kill falls between the
@@ -122,7 +176,7 @@ TEST_F(ReliabilityTest, KilledBatchesLeaveEachTargetOldOrNew) {
   };
   std::mt19937 random(20261211);
   constexpr int kAttempts = 8;
-  constexpr rlim_t kFewDescriptors = 100;  // groups of 9 files
+  constexpr rlim_t kFewDescriptors = 100;  // groups of about ten files
   for (const auto& m : modes) {
     std::vector<std::string> arguments = m.arguments;
     if (arguments.back() == "--in-place") {
@@ -166,6 +220,65 @@ TEST_F(ReliabilityTest, KilledBatchesLeaveEachTargetOldOrNew) {
       }
     }
     EXPECT_GT(killed_midway, 0) << m.mode << ": no kill fell inside the run";
+  }
+}
+
+// A temporary file is taken for one only when its name was made for its
+// folder: a leftover of a killed run is removed (once untouched for a
+// minute) and never mirrored; a user's file whose name merely looks like
+// one is kept however old, and mirrored like any other. The commands that
+// remove leftovers run two minutes ahead (faketime), as the change time
+// that tells a file's age cannot be set back.
+TEST_F(ReliabilityTest, LeftoversAreRemovedOnlyWhenProvablyOurs) {
+  if (std::system("command -v faketime >/dev/null") != 0) GTEST_SKIP() << "needs faketime";
+  const std::string later = "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 faketime -f +2m ";
+  auto identity = [&](const std::string& folder) {
+    struct stat info {};
+    EXPECT_EQ(::stat(Path(folder).c_str(), &info), 0);
+    return fileio::FolderIdentity{info.st_dev, info.st_ino};
+  };
+  fs::create_directories(Path("s"));
+  fs::create_directories(Path("elsewhere"));
+  Write(Path("s/page.html"), "<p>a  b</p>");
+  const struct {
+    const char* what;
+    std::string name;
+    bool ours;
+  } cases[] = {
+      {"the old form of the name", ".htmlcompress-00000000abcd", false},
+      {"the form of the name, any digits", ".htmlcompress-0123456789abcdef0123", false},
+      {"a name made for another folder", fileio::NewTemporaryName(identity("elsewhere")), false},
+      {"a leftover of this folder", fileio::NewTemporaryName(identity("s")), true},
+  };
+  for (const auto& c : cases) Write(Path("s/" + c.name), c.what);
+
+  // A mirror copies the user's files and leaves the leftover out.
+  Outcome run = Htmlcompress("-q -r s d");
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(fs::exists(Path("d/" + c.name)), !c.ours);
+    if (!c.ours) {
+      EXPECT_EQ(Read(Path("d/" + c.name)), c.what);
+    }
+  }
+  // --in-place removes the leftover only.
+  run = Htmlcompress("-q --in-place s/page.html", "", later);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Read(Path("s/page.html")), "<p>a b</p>");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(fs::exists(Path("s/" + c.name)), !c.ours);
+  }
+  // So does a mirror in DST: a leftover made for d is removed, the copies
+  // of the user's files stay.
+  const std::string leftover = fileio::NewTemporaryName(identity("d"));
+  Write(Path("d/" + leftover), "left");
+  run = Htmlcompress("-q -r s d", "", later);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(fs::exists(Path("d/" + leftover)));
+  for (const auto& c : cases) {
+    EXPECT_EQ(fs::exists(Path("d/" + c.name)), !c.ours) << c.what;
   }
 }
 
@@ -305,6 +418,94 @@ TEST_F(ReliabilityTest, TreeDeeperThanPathMaxMirrors) {
   EXPECT_TRUE(S_ISLNK(link.st_mode));
   ::close(copy);
   ::close(fd);
+}
+
+// Each folder is opened from its parent, held in a bounded cache, and a
+// job holds its folder's number, not its path: a chain of 4,000 folders
+// (a path of 8,000 bytes) mirrors whole within 256 open files and 1 GiB of
+// address space (where the sanitizers leave room for such a limit), each
+// file in its place.
+TEST_F(ReliabilityTest, DeepChainMirrorsUnderALowLimitOnOpenFiles) {
+  constexpr int kDepth = 4000;
+  fs::create_directories(Path("s"));
+  int fd = ::open(Path("s").c_str(), O_RDONLY | O_DIRECTORY);
+  for (int level = 0; level < kDepth && fd >= 0; ++level) {
+    const std::string page = "<p>level  " + std::to_string(level) + "</p>";
+    const int file = ::openat(fd, "page.html", O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(::write(file, page.data(), page.size()), static_cast<ssize_t>(page.size()));
+    ::close(file);
+    ASSERT_EQ(::mkdirat(fd, "d", 0755), 0);
+    const int child = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = child;
+  }
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string limits = "prlimit --nofile=256 ";
+#else
+  const std::string limits = "prlimit --nofile=256 --as=1073741824 ";
+#endif
+  const Outcome run = Htmlcompress("-q -r s d", "", limits);
+  EXPECT_EQ(run.status, 0) << run.err.substr(0, 2000);
+  fd = ::open(Path("d").c_str(), O_RDONLY | O_DIRECTORY);
+  int whole = 0;  // levels whose page is there and compressed
+  for (int level = 0; level < kDepth && fd >= 0; ++level) {
+    char bytes[64] = {};
+    const int file = ::openat(fd, "page.html", O_RDONLY);
+    if (file >= 0 && ::read(file, bytes, sizeof bytes - 1) > 0 &&
+        std::string(bytes) == "<p>level " + std::to_string(level) + "</p>") {
+      ++whole;
+    }
+    if (file >= 0) ::close(file);
+    const int child = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    ::close(fd);
+    fd = child;
+  }
+  if (fd >= 0) ::close(fd);
+  EXPECT_EQ(whole, kDepth);
+}
+
+// However many workers are asked for, the batch runs as many as its limit
+// on open files leaves room for (after raising the soft limit to the hard
+// one), and every file is written.
+TEST_F(ReliabilityTest, WorkersFitTheLimitOnOpenFiles) {
+  constexpr int kPages = 300;
+  for (int k = 0; k < kPages; ++k) {
+    const std::string folder = "site/f" + std::to_string(k % 12);
+    fs::create_directories(Path(folder));
+    Write(Path(folder + "/p" + std::to_string(k) + ".html"), "<p>page  " + std::to_string(k));
+  }
+  const struct {
+    const char* what;
+    std::string arguments;
+    std::string limit;
+  } cases[] = {
+      {"16 workers, 64 files", "-j 16 -r site dist", "prlimit --nofile=64 "},
+      {"300 workers, 64 files", "-j 300 -r site dist", "prlimit --nofile=64 "},
+      {"300 workers, soft limit 64", "-j 300 -r site dist", "prlimit --nofile=64:4096 "},
+      {"in place, 300 workers, 64 files", "-j 300 --in-place dist/f*/*.html",
+       "prlimit --nofile=64 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Path("dist"));
+    if (c.arguments.find("--in-place") != std::string::npos) {
+      fs::copy(Path("site"), Path("dist"), fs::copy_options::recursive);
+    }
+    const Outcome run = Htmlcompress("-q " + c.arguments, "", c.limit);
+    EXPECT_EQ(run.status, 0) << run.err.substr(0, 2000);
+    int written = 0;
+    for (int k = 0; k < kPages; ++k) {
+      written +=
+          Read(Path("dist/f" + std::to_string(k % 12) + "/p" + std::to_string(k) + ".html")) ==
+                  "<p>page " + std::to_string(k)
+              ? 1
+              : 0;
+    }
+    EXPECT_EQ(written, kPages);
+  }
 }
 
 TEST_F(ReliabilityTest, SpecialFilesInSourceAreSkippedWithALine) {

@@ -9,9 +9,15 @@
 // file in the same folder, created with its final permission bits (or
 // stricter) before the first byte is written, flushed to disk and renamed
 // over the old name. Where the system allows (Linux), the temporary file has
-// no name until just before the rename, so a killed process leaves nothing.
-// A temporary name is ".htmlcompress-" and 12 hexadecimal digits, whatever
-// the target's name.
+// no name until just before the rename, so a killed process leaves nothing
+// but, if killed in that moment, the named file.
+//
+// A temporary name is ".htmlcompress-" and 20 hexadecimal digits, whatever
+// the target's name: 12 random, and 8 that check them against the folder's
+// identity (its device and inode; on Windows its volume and file index).
+// A name made for one folder does not pass in another, and a user's file
+// named to look like one passes by chance with odds of 1 in 2^32; only a
+// name that passes is ever taken for a temporary file (Folder::IsTemporary).
 
 #ifndef VELMAR_ENGINE_FILEIO_H_
 #define VELMAR_ENGINE_FILEIO_H_
@@ -37,8 +43,7 @@ struct FaultPlan {
   int read_error = 0;             // read() fails with this errno
   bool short_read = false;        // the file ends early while being read
   std::int64_t write_limit = -1;  // writes fail with ENOSPC past this many bytes
-  int fsync_error = 0;            // fsync() fails with this errno
-  int syncfs_error = 0;           // a WriteGroup's flush of the whole file system fails
+  int fsync_error = 0;            // fsync() of the file fails with this errno
   int folder_error = 0;           // a WriteGroup's flush of the folder after the rename fails
   int close_error = 0;            // closing the written file fails with this errno
   int rename_error = 0;           // rename() fails with this errno
@@ -58,8 +63,13 @@ std::error_code MakeError(Failure failure) noexcept;
 // How a file is replaced.
 struct WriteOptions {
   // The new file's permission bits. By default: those of the file it
-  // replaces, or for a new file what the umask leaves of rw-rw-rw-.
+  // replaces, or for a new file what the umask leaves of rw-rw-rw- (or of
+  // `new_file_permissions`).
   std::optional<std::filesystem::perms> permissions;
+  // For a file that does not exist yet, when `permissions` is not given:
+  // these read, write and execute bits as far as the umask allows them, as
+  // cp gives a new copy its source's bits. A file that exists keeps its own.
+  std::optional<std::filesystem::perms> new_file_permissions = std::nullopt;
   // Replace the name itself: a symbolic link or special file found there
   // gives way to the new file (a mirror's files). By default a link is
   // followed to the file it names (a dangling one is created), and a FIFO or
@@ -86,12 +96,13 @@ bool ReplaceFile(const std::filesystem::path& file_name, std::span<const char> b
 
 class Folder;
 
-// Files replaced together, for a batch: one flush to disk for them all in
-// place of one per file. Add() writes a file's new contents to a temporary
-// file beside its target, made as ReplaceFile makes one; Commit() flushes
-// every added file to disk at once (one sync of each file system where the
-// system has it, else a flush per file), renames each over its target, and
-// flushes their folders. Each target holds its old file until its rename
+// Files replaced together, for a batch: their flushes to disk wait
+// together instead of one after another. Add() writes a file's new contents
+// to a temporary file beside its target, made as ReplaceFile makes one;
+// Commit() flushes every added file to disk (an fsync() of each, several
+// at once, so that the file system serves many with one commit of its
+// journal and none waits for other programs' data), renames each over its
+// target, and flushes their folders the same way. Each target holds its old file until its rename
 // and its new one after it, so a crash at any moment leaves it whole. Files
 // added and not committed are discarded when the group is destroyed; until
 // Commit() each holds two open descriptors (its own and its folder's).
@@ -134,11 +145,11 @@ class WriteGroup {
 
 // Removes the named temporary files of saves in progress, in this process.
 // For a signal that ends the process: a thread that is not inside a save
-// may call it at any time.
+// may call it at any time. It waits for the names being made or given up
+// at that moment, and from then on every thread that comes to make or give
+// up a name waits for the end of the process: no name is made that this
+// call does not remove.
 void RemovePendingTemporaries() noexcept;
-
-// Whether `name` is one of the temporary names above.
-bool IsTemporaryName(std::string_view name) noexcept;
 
 // One entry of a folder.
 struct Entry {
@@ -190,8 +201,13 @@ class Folder {
   // Replaces `name`, atomically, by a symbolic link to `target`.
   bool WriteLink(std::string_view name, const std::string& target,
                  std::error_code& error) const noexcept;
-  // Removes the temporary files left here by a process that was killed
-  // (untouched for a minute); returns how many.
+  // Whether `name` here is a temporary name made for this folder (see the
+  // top of this header): a temporary file of this library, never a user's.
+  bool IsTemporary(std::string_view name) const noexcept;
+  // Removes the temporary files left here by a process that was killed:
+  // those whose names pass IsTemporary and that nothing has touched for a
+  // minute (by their change time, which no user can set back), so that the
+  // files of a run under way are safe. Returns how many.
   int RemoveLeftovers() const noexcept;
 
   bool valid() const noexcept;

@@ -9,9 +9,13 @@
 //  2. On Linux the temporary file is made with O_TMPFILE and gets a name
 //     only just before the rename; elsewhere, or on a file system without
 //     it, it has its name from the start.
-//  3. A temporary file with a name is in the pending registry from just
-//     before it is named until its rename or removal, so that a signal can
-//     remove it (RemovePendingTemporaries).
+//  3. A temporary file with a name is in the pending registry from the
+//     moment it is named until its rename or removal, so that a signal can
+//     remove it (RemovePendingTemporaries). Each link, create, rename or
+//     removal of such a name is one step with its entry there
+//     (PendingTemporaries in FileIoShared.h). The name carries a check
+//     bound to its folder's device and inode, so that a later run can tell
+//     a leftover of a killed one from a user's file.
 //  4. Folder operations take names, never paths: each is relative to an
 //     open descriptor and none follows a link (O_NOFOLLOW,
 //     AT_SYMLINK_NOFOLLOW), so no path grows past one name.
@@ -19,11 +23,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
-#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -34,6 +37,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -88,36 +92,39 @@ bool Injected(int error) {
 
 // ---------------------------------------------------------- temporary names
 
-// The named temporary files of saves in progress (convention 3).
-class PendingTemporaries {
- public:
-  void Add(int folder, const std::string& name) {
-    std::lock_guard lock(mutex_);
-    entries_.emplace_back(folder, name);
+// A temporary name as a step names it, and as the registry holds it.
+struct NameInFolder {
+  int folder;
+  std::string_view name;
+};
+struct PendingName {
+  explicit PendingName(const NameInFolder& name) : folder(name.folder), name(name.name) {}
+  bool operator==(const NameInFolder& other) const {
+    return folder == other.folder && name == other.name;
   }
-  // Allocates nothing: it runs where memory may have run out.
-  void Remove(int folder, const std::string& name) noexcept {
-    std::lock_guard lock(mutex_);
-    const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const auto& entry) {
-      return entry.first == folder && entry.second == name;
-    });
-    if (it != entries_.end()) entries_.erase(it);
-  }
-  void UnlinkAll() {
-    std::lock_guard lock(mutex_);
-    for (const auto& [folder, name] : entries_) ::unlinkat(folder, name.c_str(), 0);
-    entries_.clear();
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::pair<int, std::string>> entries_;
+  int folder;
+  std::string name;
 };
 
-// Process-wide, as the signals that use it are.
-PendingTemporaries& Pending() {
-  static PendingTemporaries pending;
+// The named temporary files of saves in progress (convention 3), process-
+// wide as the signals that use it are.
+PendingTemporaries<PendingName>& Pending() {
+  static PendingTemporaries<PendingName> pending;
   return pending;
+}
+
+FolderIdentity IdentityOf(int folder) {
+  struct stat info {};
+  if (::fstat(folder, &info) != 0) return {};
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+// Removes the temporary name `name` in `folder`, with its registry entry.
+void RemoveName(int folder, const std::string& name) noexcept {
+  Pending().Release(NameInFolder{folder, name}, [&] {
+    ::unlinkat(folder, name.c_str(), 0);
+    return true;
+  });
 }
 
 // ----------------------------------------------------------------- reading
@@ -240,27 +247,31 @@ bool CanNameUnnamedFiles() {
   return can;
 }
 
-// Links the unnamed file `fd` into `folder` under a new temporary name.
-// Throws std::bad_alloc; `temp_name` stays empty unless it succeeds.
-bool NameUnnamedFile(int fd, int folder, std::string& temp_name) {
+// Links the unnamed file `fd` into `folder` (whose identity is
+// `identity`) under a new temporary name. Throws std::bad_alloc;
+// `temp_name` stays empty unless it succeeds.
+bool NameUnnamedFile(int fd, int folder, const FolderIdentity& identity, std::string& temp_name) {
 #ifdef O_TMPFILE
   char by_proc[32];
   std::snprintf(by_proc, sizeof by_proc, "/proc/self/fd/%d", fd);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = NewTemporaryName();
-    Pending().Add(folder, name);
-    if (::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0 ||
-        ::linkat(AT_FDCWD, by_proc, folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    std::string name = NewTemporaryName(identity);
+    int reason = 0;
+    if (Pending().Create(NameInFolder{folder, name}, [&] {
+          const bool linked =
+              ::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0 ||
+              ::linkat(AT_FDCWD, by_proc, folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+          reason = errno;
+          return linked;
+        })) {
       temp_name = std::move(name);
       return true;
     }
-    const int reason = errno;
-    Pending().Remove(folder, name);
     errno = reason;
     if (errno != EEXIST) return false;
   }
 #else
-  (void)fd, (void)folder, (void)temp_name;
+  (void)fd, (void)folder, (void)identity, (void)temp_name;
 #endif
   errno = EEXIST;
   return false;
@@ -281,6 +292,7 @@ void ToTimes(fs::file_time_type when, struct timespec (&times)[2]) {
 // half of convention 1.
 struct Staging {
   int folder = -1;
+  FolderIdentity identity;  // of `folder`, for the temporary name
   std::string name;
   FileDescriptor temp;
   std::string temp_name;  // empty while the file has no name
@@ -289,6 +301,7 @@ struct Staging {
   ~Staging() { Discard(); }
   Staging(Staging&& other) noexcept
       : folder(other.folder),
+        identity(other.identity),
         name(std::move(other.name)),
         temp(std::move(other.temp)),
         temp_name(std::exchange(other.temp_name, {})) {}
@@ -298,8 +311,7 @@ struct Staging {
   void Discard() {
     temp.Close();
     if (!temp_name.empty()) {
-      ::unlinkat(folder, temp_name.c_str(), 0);
-      Pending().Remove(folder, temp_name);
+      RemoveName(folder, temp_name);
       temp_name.clear();
     }
   }
@@ -311,6 +323,7 @@ bool Stage(int folder, const std::string& name, std::span<const char> bytes,
            const WriteOptions& options, Staging& staging, std::error_code& error,
            const FaultPlan& faults) {
   staging.folder = folder;
+  staging.identity = IdentityOf(folder);
   staging.name = name;
   struct stat old {};
   const bool exists = ::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
@@ -326,8 +339,14 @@ bool Stage(int folder, const std::string& name, std::span<const char> bytes,
     mode = old.st_mode & 07777;
   }
   // No moment exists when the new file is readable by more than its final
-  // bits allow: it starts at 0600 (or under the umask, which is final).
-  const mode_t create_mode = mode ? 0600 : 0666;
+  // bits allow: it starts at 0600, or is made with its final bits, which
+  // the system cuts down by the umask.
+  mode_t create_mode = 0600;
+  if (!mode) {
+    create_mode = options.new_file_permissions
+                      ? static_cast<mode_t>(*options.new_file_permissions) & 0777
+                      : 0666;
+  }
 
   FileDescriptor& temp = staging.temp;
   std::string& temp_name = staging.temp_name;
@@ -341,13 +360,16 @@ bool Stage(int folder, const std::string& name, std::span<const char> bytes,
   }
 #endif
   for (int attempt = 0; !temp.valid() && attempt < 100; ++attempt) {
-    temp_name = NewTemporaryName();
-    Pending().Add(folder, temp_name);
-    temp.Reset(
-        ::openat(folder, temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, create_mode));
-    if (temp.valid()) break;
-    const int reason = errno;
-    Pending().Remove(folder, temp_name);
+    temp_name = NewTemporaryName(staging.identity);
+    int reason = 0;
+    if (Pending().Create(NameInFolder{folder, temp_name}, [&] {
+          temp.Reset(::openat(folder, temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              create_mode));
+          reason = errno;
+          return temp.valid();
+        })) {
+      break;
+    }
     temp_name.clear();
     if (reason != EEXIST) {
       error = Errno(reason);
@@ -392,15 +414,20 @@ bool Rename(Staging& staging, std::error_code& error, const FaultPlan& faults) {
     return false;
   };
   if (staging.temp_name.empty() &&
-      !NameUnnamedFile(staging.temp.get(), staging.folder, staging.temp_name)) {
+      !NameUnnamedFile(staging.temp.get(), staging.folder, staging.identity, staging.temp_name)) {
     return fail(errno);
   }
   if (!staging.temp.Close() || Injected(faults.close_error)) return fail(errno);
-  if (Injected(faults.rename_error) || ::renameat(staging.folder, staging.temp_name.c_str(),
-                                                  staging.folder, staging.name.c_str()) != 0) {
-    return fail(errno);
+  int reason = 0;
+  if (!Pending().Release(NameInFolder{staging.folder, staging.temp_name}, [&] {
+        const bool renamed =
+            !Injected(faults.rename_error) && ::renameat(staging.folder, staging.temp_name.c_str(),
+                                                         staging.folder, staging.name.c_str()) == 0;
+        reason = errno;
+        return renamed;
+      })) {
+    return fail(reason);
   }
-  Pending().Remove(staging.folder, staging.temp_name);
   staging.temp_name.clear();
   return true;
 }
@@ -539,7 +566,10 @@ bool ReplaceFile(const fs::path& file_name, std::span<const char> bytes, std::er
   }
 }
 
-void RemovePendingTemporaries() noexcept { Pending().UnlinkAll(); }
+void RemovePendingTemporaries() noexcept {
+  Pending().RemoveAll(
+      [](const PendingName& name) { ::unlinkat(name.folder, name.name.c_str(), 0); });
+}
 
 // ------------------------------------------------------------------ Folder
 
@@ -742,21 +772,26 @@ bool Folder::WriteLink(std::string_view name, const std::string& target,
   try {
     // A new link under a temporary name, renamed over the old entry, so
     // that the name always holds a whole link.
+    const FolderIdentity identity = IdentityOf(fd_);
+    const std::string entry(name);
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::string temp_name = NewTemporaryName();
-      Pending().Add(fd_, temp_name);
-      if (::symlinkat(target.c_str(), fd_, temp_name.c_str()) != 0) {
-        const int reason = errno;
-        Pending().Remove(fd_, temp_name);
+      const std::string temp_name = NewTemporaryName(identity);
+      int reason = 0;
+      if (!Pending().Create(NameInFolder{fd_, temp_name}, [&] {
+            const bool made = ::symlinkat(target.c_str(), fd_, temp_name.c_str()) == 0;
+            reason = errno;
+            return made;
+          })) {
         if (reason == EEXIST) continue;
         error = Errno(reason);
         return false;
       }
-      const bool renamed = ::renameat(fd_, temp_name.c_str(), fd_, std::string(name).c_str()) == 0;
-      const int reason = errno;
-      if (!renamed) ::unlinkat(fd_, temp_name.c_str(), 0);
-      Pending().Remove(fd_, temp_name);
-      if (!renamed) {
+      if (!Pending().Release(NameInFolder{fd_, temp_name}, [&] {
+            const bool renamed = ::renameat(fd_, temp_name.c_str(), fd_, entry.c_str()) == 0;
+            reason = errno;
+            return renamed;
+          })) {
+        RemoveName(fd_, temp_name);
         error = Errno(reason);
         return false;
       }
@@ -770,14 +805,21 @@ bool Folder::WriteLink(std::string_view name, const std::string& target,
   }
 }
 
+bool Folder::IsTemporary(std::string_view name) const noexcept {
+  return HasTemporaryForm(name) && IsTemporaryNameOf(name, IdentityOf(fd_));
+}
+
 int Folder::RemoveLeftovers() const noexcept {
   std::vector<Entry> entries;
   std::error_code ignored;
   if (!List(entries, ignored)) return 0;
+  // The change time, which no user can set back: a temporary file of a run
+  // under way was made or named moments ago, whatever its contents' time.
   const time_t stale = ::time(nullptr) - 60;
+  const FolderIdentity identity = IdentityOf(fd_);
   int removed = 0;
   for (const Entry& entry : entries) {
-    if (entry.kind == Entry::kFolder || !IsTemporaryName(entry.name)) continue;
+    if (entry.kind == Entry::kFolder || !IsTemporaryNameOf(entry.name, identity)) continue;
     struct stat info {};
     if (::fstatat(fd_, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
         info.st_ctime < stale && ::unlinkat(fd_, entry.name.c_str(), 0) == 0) {
@@ -796,7 +838,6 @@ struct WriteGroup::Staged {
   FaultPlan faults;
   dev_t device = 0;  // of the folder, and so of the file
   ino_t folder_inode = 0;
-  bool syncs_whole = false;  // its file system is flushed with one syncfs()
   State state = State::kStaged;
 };
 
@@ -807,29 +848,53 @@ std::size_t WriteGroup::size() const noexcept { return files_.size(); }
 
 namespace {
 
-#ifdef __linux__
-// Whether one syncfs() on the file system of `fd` can stand for an fsync()
-// of each of its files: it must flush them all and report every failure.
-// Linux reports writeback errors from syncfs() since 5.8, and the file
-// system's own commit failing (a journal that cannot be written) since
-// 5.17. Network and FUSE file systems may flush nothing for it, so only
-// local file systems known to take it whole qualify.
-bool SyncfsStandsForFsync(int fd) {
-  static const bool kernel = [] {
-    struct utsname system {};
-    int major = 0, minor = 0;
-    return ::uname(&system) == 0 && std::sscanf(system.release, "%d.%d", &major, &minor) == 2 &&
-           (major > 5 || (major == 5 && minor >= 17));
-  }();
-  if (!kernel) return false;
-  struct statfs info {};
-  if (::fstatfs(fd, &info) != 0) return false;
-  constexpr unsigned long kExt4 = 0xEF53, kXfs = 0x58465342, kBtrfs = 0x9123683E,
-                          kF2fs = 0xF2F52010, kTmpfs = 0x01021994;
-  const auto type = static_cast<unsigned long>(info.f_type);
-  return type == kExt4 || type == kXfs || type == kBtrfs || type == kF2fs || type == kTmpfs;
-}
+// How many threads flush a group's files at once. A file system whose
+// journal commits serve every flush waiting at that moment (ext4, XFS)
+// needs only a few waiting together to flush hundreds of files per commit;
+// more threads gain little (bench/flush_under_load.sh).
+constexpr std::size_t kFlushThreads = 8;
+
+// One descriptor to flush to disk, and how it went.
+struct Flush {
+  int fd = -1;
+  int injected = 0;  // the error a FaultPlan makes its fsync() fail with
+  int reason = 0;    // errno of a failed flush; 0 once on disk
+};
+
+// Flushes each descriptor with its own fsync(), from up to kFlushThreads
+// threads at once (fewer where no more can start). Unlike one syncfs() for
+// the whole file system, no flush here waits for other programs' unwritten
+// data, and each failure is its own file's.
+void FlushAll(std::vector<Flush>& flushes) noexcept {
+#ifdef SYNC_FILE_RANGE_WRITE
+  // Every file's writeback starts now, so that the flushes below find it
+  // under way rather than start it one by one.
+  for (const Flush& flush : flushes) {
+    if (flush.injected == 0) ::sync_file_range(flush.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
 #endif
+  std::atomic<std::size_t> next{0};
+  auto work = [&flushes, &next] {
+    for (std::size_t k; (k = next++) < flushes.size();) {
+      Flush& flush = flushes[k];
+      if (flush.injected != 0) {
+        flush.reason = flush.injected;
+      } else if (::fsync(flush.fd) != 0) {
+        flush.reason = errno;
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  try {
+    const std::size_t wanted = std::min(kFlushThreads, flushes.size());
+    helpers.reserve(wanted);
+    while (helpers.size() + 1 < wanted) helpers.emplace_back(work);
+  } catch (...) {
+    // The calling thread flushes what the others do not.
+  }
+  work();
+  for (std::thread& helper : helpers) helper.join();
+}
 
 // Stages `name` in `folder`, a descriptor the staged file then holds.
 template <typename Staged>
@@ -843,9 +908,6 @@ bool StageInGroup(FileDescriptor folder, const std::string& name, std::span<cons
   }
   staged.device = info.st_dev;
   staged.folder_inode = info.st_ino;
-#ifdef __linux__
-  staged.syncs_whole = SyncfsStandsForFsync(folder.get());
-#endif
   staged.folder = std::move(folder);
   staged.faults = faults ? *faults : kNoFaults;
   staged.faults.mode_at_first_write = nullptr;  // used while staging only
@@ -906,66 +968,48 @@ bool WriteGroup::Add(const fs::path& file_name, std::span<const char> bytes, std
 }
 
 // Commit's three steps, each over the whole group:
-//  1. The files' bytes go to disk. Where one syncfs() stands for an fsync()
-//     of each file (SyncfsStandsForFsync), one call per file system does it
-//     for all, and reports any writeback error there since the descriptor
-//     it is given was opened: that of the group's first file on it, opened
-//     before any of the others was written. Where it reports one (maybe
-//     another program's), each file's own fsync() tells whose it was.
-//     Elsewhere each file is flushed alone.
+//  1. The files' bytes go to disk: an fsync() of each, several at once
+//     (FlushAll).
 //  2. Each file is renamed over its target.
-//  3. The renames go to disk: syncfs() again, or one fsync() per folder.
+//  3. The renames go to disk: an fsync() of each folder, several at once.
 // A step that fails for a file, memory included, fails that file alone.
 bool WriteGroup::Commit(std::vector<std::error_code>& errors) noexcept {
   using State = Staged::State;
   const std::size_t count = files_.size();
+  bool all = true;
+  auto fail = [&](std::size_t k, std::error_code reason) {
+    errors[k] = reason;
+    files_[k].staging.Discard();
+    files_[k].state = State::kDone;
+    all = false;
+  };
+  std::vector<Flush> flushes;
+  std::vector<std::size_t> flushed;  // the file of each flush
   try {
     errors.assign(count, {});
+    flushes.reserve(count);
+    flushed.reserve(count);
   } catch (...) {
     errors.clear();
     files_.clear();  // each Staging removes its file
     bytes_ = 0;
     return false;
   }
-  bool all = true;
-  auto fail = [&](std::size_t k, int reason) {
-    errors[k] = Errno(reason);
-    files_[k].staging.Discard();
-    files_[k].state = State::kDone;
-    all = false;
-  };
-  // The files in `state` that one syncfs() with file `first` covers:
-  // `first` itself, or all those on its file system.
-  auto covered_with = [&](std::size_t first, State state, auto step) {
-    for (std::size_t k = first; k < count; ++k) {
-      if (files_[k].state != state) continue;
-      if (k == first || (files_[first].syncs_whole && files_[k].device == files_[first].device)) {
-        step(k);
-      }
-    }
-  };
 
   // 1. The bytes.
-  for (std::size_t first = 0; first < count; ++first) {
-    if (files_[first].state != State::kStaged) continue;
-    bool synced = false;
-#ifdef __linux__
-    if (files_[first].syncs_whole) {
-      bool injected = false;
-      covered_with(first, State::kStaged, [&](std::size_t k) {
-        injected |= files_[k].faults.fsync_error != 0 || files_[k].faults.syncfs_error != 0;
-      });
-      synced = !injected && ::syncfs(files_[first].staging.temp.get()) == 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (files_[k].state != State::kStaged) continue;
+    flushes.push_back({files_[k].staging.temp.get(), files_[k].faults.fsync_error});
+    flushed.push_back(k);
+  }
+  FlushAll(flushes);
+  for (std::size_t f = 0; f < flushes.size(); ++f) {
+    const std::size_t k = flushed[f];
+    if (flushes[f].reason != 0) {
+      fail(k, Errno(flushes[f].reason));
+    } else {
+      files_[k].state = State::kFlushed;
     }
-#endif
-    covered_with(first, State::kStaged, [&](std::size_t k) {
-      if (!synced &&
-          (Injected(files_[k].faults.fsync_error) || ::fsync(files_[k].staging.temp.get()) != 0)) {
-        fail(k, errno);
-      } else {
-        files_[k].state = State::kFlushed;
-      }
-    });
   }
 
   // 2. The names.
@@ -982,40 +1026,37 @@ bool WriteGroup::Commit(std::vector<std::error_code>& errors) noexcept {
     all = all && renamed;
   }
 
-  // 3. The folders, each flushed once.
-  for (std::size_t first = 0; first < count; ++first) {
-    if (files_[first].state != State::kRenamed) continue;
-    bool synced = false;
-#ifdef __linux__
-    if (files_[first].syncs_whole) {
-      bool injected = false;
-      covered_with(first, State::kRenamed, [&](std::size_t k) {
-        injected |= files_[k].faults.syncfs_error != 0 || files_[k].faults.folder_error != 0;
-      });
-      synced = !injected && ::syncfs(files_[first].folder.get()) == 0;
-    }
-#endif
-    covered_with(first, State::kRenamed, [&](std::size_t k) {
-      if (files_[k].state != State::kRenamed) return;  // flushed with an earlier one
-      // Every file renamed in the same folder shares the folder's flush.
-      auto same_folder = [&](std::size_t j) {
-        return files_[j].state == State::kRenamed && files_[j].device == files_[k].device &&
-               files_[j].folder_inode == files_[k].folder_inode;
-      };
-      int reason = 0;
-      for (std::size_t j = k; j < count && reason == 0 && !synced; ++j) {
-        if (same_folder(j)) reason = files_[j].faults.folder_error;
-      }
-      if (!synced && reason == 0 && ::fsync(files_[k].folder.get()) != 0) reason = errno;
-      for (std::size_t j = count; j-- > k;) {
-        if (!same_folder(j)) continue;
-        if (reason != 0) {
-          errors[j] = Errno(reason);  // renamed, but maybe not on disk
-          all = false;
-        }
-        files_[j].state = State::kDone;
-      }
+  // 3. The folders, each flushed once for all its files; a fault planned
+  // for any of them fails the folder's flush.
+  flushes.clear();
+  flushed.clear();
+  for (std::size_t k = 0; k < count; ++k) {
+    if (files_[k].state != State::kRenamed) continue;
+    const auto same = std::find_if(flushed.begin(), flushed.end(), [&](std::size_t j) {
+      return files_[j].device == files_[k].device &&
+             files_[j].folder_inode == files_[k].folder_inode;
     });
+    if (same == flushed.end()) {
+      flushes.push_back({files_[k].folder.get(), files_[k].faults.folder_error});
+      flushed.push_back(k);
+    } else if (Flush& flush = flushes[static_cast<std::size_t>(same - flushed.begin())];
+               flush.injected == 0) {
+      flush.injected = files_[k].faults.folder_error;
+    }
+  }
+  FlushAll(flushes);
+  for (std::size_t k = 0; k < count; ++k) {
+    if (files_[k].state != State::kRenamed) continue;
+    const auto same = std::find_if(flushed.begin(), flushed.end(), [&](std::size_t j) {
+      return files_[j].device == files_[k].device &&
+             files_[j].folder_inode == files_[k].folder_inode;
+    });
+    const int reason = flushes[static_cast<std::size_t>(same - flushed.begin())].reason;
+    if (reason != 0) {
+      errors[k] = Errno(reason);  // renamed, but maybe not on disk
+      all = false;
+    }
+    files_[k].state = State::kDone;
   }
   files_.clear();
   bytes_ = 0;

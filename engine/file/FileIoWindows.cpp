@@ -154,32 +154,30 @@ bool ReadStream(HANDLE file, ByteBlock& block, std::error_code& error, const Fau
   return true;
 }
 
-// The named temporary files of saves in progress, for a signal to remove.
-class PendingTemporaries {
- public:
-  void Add(const std::wstring& name) {
-    std::lock_guard lock(mutex_);
-    names_.push_back(name);
-  }
-  void Remove(const std::wstring& name) {
-    std::lock_guard lock(mutex_);
-    const auto it = std::find(names_.begin(), names_.end(), name);
-    if (it != names_.end()) names_.erase(it);
-  }
-  void DeleteAll() {
-    std::lock_guard lock(mutex_);
-    for (const std::wstring& name : names_) ::DeleteFileW(name.c_str());
-    names_.clear();
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::wstring> names_;
-};
-
-PendingTemporaries& Pending() {
-  static PendingTemporaries pending;
+// The named temporary files of saves in progress, by their whole paths.
+PendingTemporaries<std::wstring>& Pending() {
+  static PendingTemporaries<std::wstring> pending;
   return pending;
+}
+
+// The identity of the folder at `folder` (see FolderIdentity), or none
+// where the system gives none.
+FolderIdentity IdentityOf(const std::filesystem::path& folder) {
+  Handle handle(::CreateFileW(folder.empty() ? L"." : folder.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!handle.valid() || !::GetFileInformationByHandle(handle.get(), &info)) return {};
+  return {info.dwVolumeSerialNumber,
+          static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
+}
+
+// Deletes the temporary file `name`, with its registry entry.
+void RemoveName(const std::wstring& name) noexcept {
+  Pending().Release(name, [&] {
+    ::DeleteFileW(name.c_str());
+    return true;
+  });
 }
 
 }  // namespace
@@ -257,20 +255,23 @@ bool ReplaceFile(const std::filesystem::path& name, std::span<const char> bytes,
 
     // A new file beside the target under a short temporary name.
     const std::filesystem::path folder = file_name.parent_path();
+    const FolderIdentity identity = IdentityOf(folder);
     std::wstring temp_name;
     HANDLE created = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
-      const std::filesystem::path name = NewTemporaryName();
+      const std::filesystem::path name = NewTemporaryName(identity);
       temp_name = (folder.empty() ? name : folder / name).wstring();
-      Pending().Add(temp_name);
-      created = ::CreateFileW(temp_name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (created == INVALID_HANDLE_VALUE) {
-        Pending().Remove(temp_name);
-        if (::GetLastError() != ERROR_FILE_EXISTS) {
-          error = LastError();
-          return false;
-        }
+      DWORD reason = 0;
+      if (!Pending().Create(temp_name,
+                            [&] {
+                              created = ::CreateFileW(temp_name.c_str(), GENERIC_WRITE, 0, nullptr,
+                                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                              reason = ::GetLastError();
+                              return created != INVALID_HANDLE_VALUE;
+                            }) &&
+          reason != ERROR_FILE_EXISTS) {
+        error = FromWin32(reason);
+        return false;
       }
     }
     if (created == INVALID_HANDLE_VALUE) {
@@ -281,8 +282,7 @@ bool ReplaceFile(const std::filesystem::path& name, std::span<const char> bytes,
     auto fail = [&](std::error_code reason) {
       error = reason;
       temp.Close();
-      ::DeleteFileW(temp_name.c_str());
-      Pending().Remove(temp_name);
+      RemoveName(temp_name);
       return false;
     };
     if (!WriteFully(temp.get(), bytes.data(), bytes.size(), faults, error)) return fail(error);
@@ -293,13 +293,18 @@ bool ReplaceFile(const std::filesystem::path& name, std::span<const char> bytes,
     if (faults.rename_error != 0) return fail(Errno(faults.rename_error));
     // ReplaceFileW keeps the old file's attributes and security settings;
     // a file that does not exist yet is simply moved into place.
-    const BOOL replaced = exists
-                              ? ::ReplaceFileW(file_name.c_str(), temp_name.c_str(), nullptr,
-                                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                              : ::MoveFileExW(temp_name.c_str(), file_name.c_str(),
-                                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!replaced) return fail(LastError());
-    Pending().Remove(temp_name);
+    DWORD reason = 0;
+    if (!Pending().Release(temp_name, [&] {
+          const BOOL replaced =
+              exists ? ::ReplaceFileW(file_name.c_str(), temp_name.c_str(), nullptr,
+                                      REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                     : ::MoveFileExW(temp_name.c_str(), file_name.c_str(),
+                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+          reason = ::GetLastError();
+          return replaced != 0;
+        })) {
+      return fail(FromWin32(reason));
+    }
     if (options.modified) {
       std::error_code ignored;  // the contents are in place; the time is a courtesy
       std::filesystem::last_write_time(file_name, *options.modified, ignored);
@@ -315,7 +320,9 @@ bool ReplaceFile(const std::filesystem::path& name, std::span<const char> bytes,
   }
 }
 
-void RemovePendingTemporaries() noexcept { Pending().DeleteAll(); }
+void RemovePendingTemporaries() noexcept {
+  Pending().RemoveAll([](const std::wstring& name) { ::DeleteFileW(name.c_str()); });
+}
 
 // Folders by path: Windows gives no descriptor to look names up in, so each
 // call checks what it finds instead of relying on O_NOFOLLOW.
@@ -456,13 +463,20 @@ bool Folder::WriteFile(std::string_view name, std::span<const char> bytes, std::
 bool Folder::WriteLink(std::string_view name, const std::string& target,
                        std::error_code& error) const noexcept {
   try {
-    const fs::path temp = path_ / NewTemporaryName();
+    const fs::path temp = path_ / NewTemporaryName(IdentityOf(path_));
+    const std::wstring temp_name = temp.wstring();
     std::error_code step;
-    fs::create_symlink(FromUtf8(target), temp, step);
-    if (!step) fs::rename(temp, path_ / FromUtf8(name), step);
-    if (step) {
-      std::error_code ignored;
-      fs::remove(temp, ignored);
+    if (!Pending().Create(temp_name, [&] {
+          fs::create_symlink(FromUtf8(target), temp, step);
+          return !step;
+        })) {
+      return Fail(error, step);
+    }
+    if (!Pending().Release(temp_name, [&] {
+          fs::rename(temp, path_ / FromUtf8(name), step);
+          return !step;
+        })) {
+      RemoveName(temp_name);
       return Fail(error, step);
     }
     return true;
@@ -471,15 +485,20 @@ bool Folder::WriteLink(std::string_view name, const std::string& target,
   }
 }
 
+bool Folder::IsTemporary(std::string_view name) const noexcept {
+  return HasTemporaryForm(name) && IsTemporaryNameOf(name, IdentityOf(path_));
+}
+
 int Folder::RemoveLeftovers() const noexcept {
   try {
     std::vector<Entry> entries;
     std::error_code step;
     if (!List(entries, step)) return 0;
     const auto stale = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+    const FolderIdentity identity = IdentityOf(path_);
     int removed = 0;
     for (const Entry& entry : entries) {
-      if (entry.kind == Entry::kFolder || !IsTemporaryName(entry.name)) continue;
+      if (entry.kind == Entry::kFolder || !IsTemporaryNameOf(entry.name, identity)) continue;
       const fs::path where = path_ / FromUtf8(entry.name);
       if (fs::last_write_time(where, step) < stale && !step && fs::remove(where, step)) ++removed;
     }
