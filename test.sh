@@ -42,8 +42,9 @@ tests/linux/DebianPackage.sh build-package/*.deb
 echo "== libFuzzer, 20,000 runs per target"
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHTMLCOMPRESS_LIBFUZZER=ON \
   -DHTMLCOMPRESS_BUILD_APP=OFF -DHTMLCOMPRESS_BUILD_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j "$jobs" --target compress_fuzz invariants_fuzz quotes_gumbo_fuzz
-for target in compress_fuzz invariants_fuzz quotes_gumbo_fuzz; do
+cmake --build build-fuzz -j "$jobs" --target compress_fuzz invariants_fuzz quotes_gumbo_fuzz \
+  compress_gumbo_fuzz
+for target in compress_fuzz invariants_fuzz quotes_gumbo_fuzz compress_gumbo_fuzz; do
   corpus=$(mktemp -d)
   cp fuzz/corpus/* "$corpus"
   build-fuzz/fuzz/$target -runs=20000 -max_len=4096 -dict=fuzz/html.dict "$corpus" 2>&1 | tail -n 2

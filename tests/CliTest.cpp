@@ -266,17 +266,17 @@ TEST_F(CliTest, TerminalAsSourceIsAUsageErrorNotAWait) {
 }
 
 TEST_F(CliTest, VerifyKeepsAPageThatReadsDifferentlyUnchanged) {
-  // An unclosed <a> in a list item: the parser opens it again around the
-  // line break between the items, which the line-break pass removes, so the
-  // two trees differ (by an element that holds only whitespace).
-  const std::string page = "<ul><li><a href=x>a</li>\n<li>b</li></ul>";
+  // The centre pass pairs <p align=center> with the next </p> by position,
+  // but a browser ends the paragraph at the <div>: the centre element would
+  // hold the div and the "c".
+  const std::string page = "<p align=center>a<div>b</div>c</p>";
   Write(Path("page.html"), page);
   Write(Path("fine.html"), "<p>\n  a  b\n</p>\n");
   Outcome run = Htmlcompress("--verify page.html out.html");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
-            "htmlcompress: 'page.html': kept uncompressed: <a> became <li> at line 1, "
-            "column 9 of the original\n");
+            "htmlcompress: 'page.html': kept uncompressed: elements nest differently at line 1, "
+            "column 18 of the original\n");
   EXPECT_EQ(Read(Path("out.html")), page);
 
   run = Htmlcompress("--verify --stats fine.html -o out.html");
@@ -287,7 +287,7 @@ TEST_F(CliTest, VerifyKeepsAPageThatReadsDifferentlyUnchanged) {
   // A kept page says so in its --stats line, and is not "verified".
   run = Htmlcompress("--verify --stats page.html -o out.html");
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("'page.html': 40 -> 40 bytes (unchanged), kept uncompressed\n"),
+  EXPECT_NE(run.err.find("'page.html': 34 -> 34 bytes (unchanged), kept uncompressed\n"),
             std::string::npos)
       << run.err;
 }
@@ -432,11 +432,11 @@ TEST_F(BatchTest, OutDirCollectsCompressedFiles) {
 
 TEST_F(BatchTest, VerifyKeepsFailingPagesAndCountsThem) {
   MakeSite();
-  const std::string kept = "<ul><li><a href=x>a</li>\n<li>b</li></ul>";
+  const std::string kept = "<p align=center>a<div>b</div>c</p>";
   Write(Path("site/sub/listing.html"), kept);
   Outcome run = Htmlcompress("--verify --recursive site dist");
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("'site/sub/listing.html': kept uncompressed: <a> became <li>"),
+  EXPECT_NE(run.err.find("'site/sub/listing.html': kept uncompressed: elements nest differently"),
             std::string::npos)
       << run.err;
   // Counted once, as kept.

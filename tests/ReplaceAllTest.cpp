@@ -101,6 +101,14 @@ TEST(ReplaceAllTest, WebbotTags) {
       {"two in a row", "a<!--webbot 1--><!--webbot 2-->b", kReturns | kWebbots, "ab"},
       {"CR CR right after", "a<!--webbot 1-->\r\r\rb", kReturns | kWebbots, "a\rb"},
       {"with AllReturns", "a\r\n<!--webbot x-->\r\nb", kAllReturns | kWebbots, "a\nb"},
+      // Kept where the text either side would meet as a tag or a reference.
+      {"after a <", "P<<!--webbot 1--><!--webbot 2-->y", kReturns | kWebbots, "P<<!--webbot 1-->y"},
+      {"inside a reference's name", "&am<!--webbot x-->p; &#<!--webbot x-->38;",
+       kReturns | kWebbots, "&am<!--webbot x-->p; &#<!--webbot x-->38;"},
+      {"holding bytes above 127", "a<!--webbot x='\xff'-->b", kReturns | kWebbots,
+       "a<!--webbot x='\xff'-->b"},
+      {"before a byte-order mark's bytes", "<!--webbot x-->\xfe\xff", kReturns | kWebbots,
+       "<!--webbot x-->\xfe\xff"},
   };
   ExpectCompressCases(cases);
 }
@@ -117,6 +125,23 @@ TEST(ReplaceAllTest, SimpleTags) {
        "<textarea><strong>x</strong></textarea>"},
       {"not inside script", "<script><em>x</em></script>", kSimpleTags,
        "<script><em>x</em></script>"},
+      // An end tag a browser reads as </strong> still closes what <b> opens.
+      {"end tags in every form", "<strong>a</strong x=\"1\">b<em>c</EM\n>d<strike>e</strike/>",
+       kSimpleTags, "<b>a</b x=\"1\">b<i>c</i\n>d<s>e</s/>"},
+      {"end tags of longer names", "</strongest></emx>", kSimpleTags, "</strongest></emx>"},
+      {"in an element named script...", "<scriptx><em>a</em></scriptx>", kSimpleTags,
+       "<scriptx><i>a</i></scriptx>"},
+      // Where b and strong are misnested, </strong> would close a b once
+      // renamed: strong keeps its name in the page; em is renamed still.
+      {"misnested with b", "<b>x</strong>y</b><strong>z</strong><em>w</em>", kSimpleTags,
+       "<b>x</strong>y</b><strong>z</strong><i>w</i>"},
+      {"the nearer of the pair", "<strong>a<b>x</strong>y</b>", kSimpleTags,
+       "<strong>a<b>x</strong>y</b>"},
+      {"nested properly", "<b>a<strong>x</strong>y</b>", kSimpleTags, "<b>a<b>x</b>y</b>"},
+      // A browser keeps three like formatting elements open at most: a
+      // fourth b would drop another.
+      {"four of a pair open", "<strong><b><strong><strong>x", kSimpleTags,
+       "<strong><b><strong><strong>x"},
   };
   ExpectCompressCases(cases);
 }
@@ -156,15 +181,16 @@ TEST(ReplaceAllTest, WordsNeverRunTogether) {
        "calling\n<code>x</code>"},
       {"lone CR stays", "a\r<img src=x>", kAllReturns, "a\r<img src=x>"},
       {"block start tag after", "text\n<p>more", kAllReturns, "text<p>more"},
-      {"block end tag before", "</div>\nword", kAllReturns, "</div>word"},
-      {"block end tag after", "word\r\n</li>", kAllReturns, "word</li>"},
+      {"block end tag before", "<div>x</div>\nword", kAllReturns, "<div>x</div>word"},
+      {"block end tag after", "<li>word\r\n</li>", kAllReturns, "<li>word</li>"},
       {"br", "a<br>\nb", kAllReturns, "a<br>b"},
       {"BR/ in capitals", "a<BR/>\r\nb", kAllReturns, "a<BR/>b"},
       {"h1 with attributes", "<H1 class=t>\nTitle", kAllReturns, "<H1 class=t>Title"},
       {"doctype", "<!DOCTYPE html>\n<html>", kAllReturns, "<!DOCTYPE html><html>"},
       {"b is not bdi", "x\n<bdi>y", kAllReturns, "x\n<bdi>y"},
       {"br is not brx", "x\n<brx>y</brx>\nz", kAllReturns, "x\n<brx>y</brx>\nz"},
-      {"whole name: b stays, body goes", "x\n<b>y\n<body>", kAllReturns, "x\n<b>y<body>"},
+      {"whole name: body goes, b stays", "<head>\n<body>x\n<b>y", kAllReturns,
+       "<head><body>x\n<b>y"},
       {"comment is inline", "a\n<!-- c -->\nb", kAllReturns, "a\n<!-- c -->\nb"},
       {"> inside a value makes the tag unknown", "<p title=\"a>b\">\nx", kAllReturns,
        "<p title=\"a>b\">\nx"},
@@ -172,6 +198,9 @@ TEST(ReplaceAllTest, WordsNeverRunTogether) {
       {"blank next to it still goes", "<b>x</b> \n<i>y</i>", kAllReturns, "<b>x</b> <i>y</i>"},
       {"at the end of the text", "<b>x</b>\n", kAllReturns, "<b>x</b>"},
       {"at the start of the text", "\r\n<b>x</b>", kAllReturns, "<b>x</b>"},
+      {"not to leave a byte-order mark first", "\r\n\xff\xfe", kAllReturns, "\n\xff\xfe"},
+      {"a < that is text passes over no tag", "<<p n=\">\r\r\">\r\rx", kReturns,
+       "<<p n=\">\r\r\">\rx"},
       {"name running to the end is no tag", "x\n<p", kAllReturns, "x\n<p"},
       {"pre untouched", "<pre>a\n<p>b</pre>", kAllReturns, "<pre>a\n<p>b</pre>"},
       {"script untouched", "<script>a\n</div>\nb</script>", kAllReturns,
@@ -179,6 +208,41 @@ TEST(ReplaceAllTest, WordsNeverRunTogether) {
       {"with every option",
        "<p>See the\r\n  <a href=\"x.html\">log</a>\r\nfor <em>more</em>\r\n</p>", kAll,
        "<p>See the <a href=x.html>log</a>\nfor <i>more</i></p>"},
+  };
+  ExpectCompressCases(cases);
+}
+
+// A block element's tag is an edge only where a browser's tree has one:
+// the tags it ignores, and the text it moves out of a table, join the words
+// either side.
+TEST(ReplaceAllTest, OnlyTagsABrowserKeepsAreEdges) {
+  const CompressCase cases[] = {
+      {"end tag with nothing open", "c</pre>\r\nd</div>\ne", kAllReturns, "c</pre>\nd</div>\ne"},
+      {"item closed by the next one", "<ul><li>a<li>b</li>\nc</li>\nd", kAllReturns,
+       "<ul><li>a<li>b</li>c</li>\nd"},
+      {"div outside the cell", "<div>a<table><tr><td>b</div>\nc", kAllReturns,
+       "<div>a<table><tr><td>b</div>\nc"},
+      {"table parts outside a table", "c<td>\nd</tr>\ne", kAllReturns, "c<td>\nd</tr>\ne"},
+      {"body once the page has begun", "c<body>\nd</body>\ne", kAllReturns, "c<body>\nd</body>\ne"},
+      {"the page's last tags", "<html>\n<body>\n<p>c</p>\n</body>\n</html>\n", kAllReturns,
+       "<html><body><p>c</p></body></html>"},
+      {"</form> leaves its content open", "<form><b>x</form>\ny", kAllReturns,
+       "<form><b>x</form>\ny"},
+      {"a form inside a form", "<form>c<form>\nd", kAllReturns, "<form>c<form>\nd"},
+      {"inside a select", "<select><option>a<div>\nb</select>", kAllReturns,
+       "<select><option>a<div>\nb</select>"},
+      {"hidden title", "c<title>t</title>\nd", kAllReturns, "c<title>t</title>\nd"},
+      {"SVG element of a block's name", "<svg><section>a</section>\nb</svg>", kAllReturns,
+       "<svg><section>a</section>\nb</svg>"},
+      {"a table's whitespace", "<table>\n<tr>\n<td>x</td>\n</tr>\n</table>\n", kAllReturns,
+       "<table><tr><td>x</td></tr></table>"},
+      {"text moved out of a table", "c\n<table>d\n<tr><td>x</td>\n</tr>\n</table>", kAllReturns,
+       "c\n<table>d\n<tr><td>x</td></tr></table>"},
+      {"a doctype after text", "x<!DOCTYPE html>\ny", kAllReturns, "x<!DOCTYPE html>\ny"},
+      {"a comment that holds a tag", "a<!-- <p -->\nb", kAllReturns, "a<!-- <p -->\nb"},
+      {"a block's name inside another tag", "a<a b=\">\"<p>\nb", kAllReturns, "a<a b=\">\"<p>\nb"},
+      {"a table's text joins across rows", "<table><tr><td>a</td>b\n</tr>\n<tr>\nc", kAllReturns,
+       "<table><tr><td>a</td>b\n</tr><tr>\nc"},
   };
   ExpectCompressCases(cases);
 }
@@ -230,6 +294,87 @@ TEST(ReplaceAllTest, QuotedValuesKeepTheirWhitespace) {
        "<a title=\"a>\r\r\rb\">\rc"},
       {"with every option", "<input type=\"text\" value=\"two  words\" >\r\n", kAll,
        "<input type=text value=\"two  words\">"},
+  };
+  ExpectCompressCases(cases);
+}
+
+// What a browser does not read as text or tags is copied whole: comments
+// with every ending the tokenizer gives, doctypes, CDATA in SVG, the text
+// content of elements, values, scripts whose line breaks could change a
+// JavaScript value.
+TEST(ReplaceAllTest, MarkupAndTextContentAsABrowserReadsThem) {
+  const CompressCase cases[] = {
+      {"comment ended by --!>", "FOO<!-- BAR --! >BAZ", kSpaces, "FOO<!-- BAR --! >BAZ"},
+      {"comment not ended by -- >", "FOO<!-- BAR --   >BAZ", kSpaces, "FOO<!-- BAR --   >BAZ"},
+      {"line breaks in a comment", "<!--\n<h2>a</h2>\n<p>b</p>\n-->x", kAllReturns,
+       "<!--\n<h2>a</h2>\n<p>b</p>\n-->x"},
+      {"tags in a comment", "<!-- <strong>x</strong> -->", kSimpleTags,
+       "<!-- <strong>x</strong> -->"},
+      {"<!--> ends at once", "<!-->a  b", kSpaces, "<!-->a b"},
+      {"unterminated comment", "a  b<!-- c  d", kSpaces, "a b<!-- c  d"},
+      {"xmp shows its whitespace", "<xmp> <!-- > --> </xmp>", kSpaces, "<xmp> <!-- > --> </xmp>"},
+      {"listing too", "<listing>a  b\r\n</listing>", kSpaces | kAllReturns,
+       "<listing>a  b\r\n</listing>"},
+      {"plaintext to the end", "<plaintext>a  b</plaintext>  c", kSpaces,
+       "<plaintext>a  b</plaintext>  c"},
+      {"doctype identifier", "<!DOCTYPE potato PUBLIC 'go:hh   of' >", kSpaces,
+       "<!DOCTYPE potato PUBLIC 'go:hh   of' >"},
+      {"CDATA in SVG", "<svg><![CDATA[]] >]]>", kSpaces, "<svg><![CDATA[]] >]]>"},
+      {"bogus comment", "<?php  x ?>a  b", kSpaces, "<?php  x ?>a b"},
+      {"closing text in the opening tag's value: pre", "<pre t=\"</pre>  \">x", kSpaces,
+       "<pre t=\"</pre>  \">x"},
+      {"textarea", "<textarea t=\"</textarea>\r\n \">x", kAllReturns,
+       "<textarea t=\"</textarea>\r\n \">x"},
+      {"webbot in a value", "<pre t=\"</pre><!--webbot x>\">", kReturns | kWebbots,
+       "<pre t=\"</pre><!--webbot x>\">"},
+      {"title text: no tags to end a line at", "<title>a\n<p>b</title>", kAllReturns,
+       "<title>a\n<p>b</title>"},
+      {"style text: no tag end", "<style>a  > b</style>", kSpaces, "<style>a > b</style>"},
+      // Line-break runs collapse only where no JavaScript value can change.
+      {"template literal", "<script>var s = `a\n\n\nb`;</script>", kReturns,
+       "<script>var s = `a\n\n\nb`;</script>"},
+      {"template literal, AllReturns", "<script>var s = `a\n\n\nb`;</script>", kAllReturns,
+       "<script>var s = `a\n\n\nb`;</script>"},
+      {"JavaScript", "<script type=module>a\n\n\nb</script>", kReturns,
+       "<script type=module>a\nb</script>"},
+      {"a template", "<script type=\"text/template\">a\n\n\nb</script>", kReturns,
+       "<script type=\"text/template\">a\n\n\nb</script>"},
+      {"JSON", "<script type=application/ld+json>{\n\n}</script>", kReturns,
+       "<script type=application/ld+json>{\n\n}</script>"},
+      {"VBScript", "<script language=vbscript>a\n\n\nb</script>", kReturns,
+       "<script language=vbscript>a\n\n\nb</script>"},
+      {"script in SVG", "<svg><script>a\n\n\nb`</script>", kReturns,
+       "<svg><script>a\n\n\nb`</script>"},
+      // A style sheet's strings keep their blanks; a quote in a comment
+      // opens none; a line break that ends a string unclosed stays.
+      {"style strings", "<style>[title=\"a  b\"]  { content: 'x  y' } /* it's */  p  {}</style>",
+       kSpaces, "<style>[title=\"a  b\"] { content: 'x  y' } /* it's */ p {}</style>"},
+      {"style string ended by a line break", "<style>p{content:\"x\n color:red}</style>",
+       kAllReturns, "<style>p{content:\"x\n color:red}</style>"},
+  };
+  ExpectCompressCases(cases);
+}
+
+TEST(ReplaceAllTest, OnlyRealTagsAreRenamed) {
+  const CompressCase cases[] = {
+      {"title text", "<title>foo<span>bar</em>", kSimpleTags, "<title>foo<span>bar</em>"},
+      {"textarea text", "<textarea><strong>x</strong></textarea>", kSimpleTags,
+       "<textarea><strong>x</strong></textarea>"},
+      {"in an unquoted value", "<div c=d<strong>>x", kSimpleTags, "<div c=d<strong>>x"},
+      {"in a tag name", "<col><colgroup<strike>>x", kSimpleTags, "<col><colgroup<strike>>x"},
+      {"an end tag in a tag", "<a b</em>", kSimpleTags, "<a b</em>"},
+      {"closing text in a value", "<script t=\"</script><strong>\">", kSimpleTags,
+       "<script t=\"</script><strong>\">"},
+      {"noscript text", "<noscript><em>x</em></noscript><em>y</em>", kSimpleTags,
+       "<noscript><em>x</em></noscript><i>y</i>"},
+      {"SVG style holds markup", "<svg><style><em>x</em></style></svg>", kSimpleTags,
+       "<svg><style><i>x</i></style></svg>"},
+      {"HTML again after SVG", "<svg></svg><style><em>x</em></style>", kSimpleTags,
+       "<svg></svg><style><em>x</em></style>"},
+      {"a paragraph leaves SVG", "<svg><p><style><em>x</em></style>", kSimpleTags,
+       "<svg><p><style><em>x</em></style>"},
+      {"foreignObject reads HTML", "<svg><foreignObject><style><em>x</em></style>", kSimpleTags,
+       "<svg><foreignObject><style><em>x</em></style>"},
   };
   ExpectCompressCases(cases);
 }

@@ -119,6 +119,26 @@ TEST(StripAttributeQuotesTest, TextElementsLeftAlone) {
   ExpectCompressCases(cases);
 }
 
+// The tokenizer's reading of text content: everything after <plaintext>,
+// noscript's content (as with scripting on, in every browser by default),
+// and in SVG a <style> that holds markup, not text.
+TEST(StripAttributeQuotesTest, TextContentAsTheTokenizerReadsIt) {
+  const CompressCase cases[] = {
+      {"plaintext", "<plaintext><a href=\"x\">", kInvCommas, "<plaintext><a href=\"x\">"},
+      {"noscript", "<noscript><a title=\"</noscript>\" href=\"x\">", kInvCommas,
+       "<noscript><a title=\"</noscript>\" href=\"x\">"},
+      {"after noscript", "<noscript><a href=\"x\"></noscript><a href=\"y\">", kInvCommas,
+       "<noscript><a href=\"x\"></noscript><a href=y>"},
+      {"style in SVG", "<svg><style><x t=\"</style><y c=\"d\">\">", kInvCommas,
+       "<svg><style><x t=\"</style><y c=\"d\">\">"},
+      {"style in SVG holds tags", "<svg><style><x t=\"u\"></style>", kInvCommas,
+       "<svg><style><x t=u></style>"},
+      {"style after SVG", "<svg/><style><x t=\"u\"></style>", kInvCommas,
+       "<svg/><style><x t=\"u\"></style>"},
+  };
+  ExpectCompressCases(cases);
+}
+
 TEST(StripAttributeQuotesTest, UnterminatedValueEndsThePass) {
   const CompressCase cases[] = {
       {"value runs across > to the next quote", "<input name=\"q\" value=\"abc><b c=\"d\">",

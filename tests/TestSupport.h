@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "HTMLCompressor.h"
+#include "Outline.h"
 #include "Passes.h"
 #include "reference/Reference.h"
 
@@ -76,12 +77,19 @@ inline std::string EngineCallByCall(std::string_view input, unsigned mask) {
     ReplaceAll(state, " >", ">", false, true, Match::kBeforeTagEnd);
   }
   if (o.simple_tags) {
-    ReplaceAll(state, "<strong", "<b", true, true, Match::kWholeTagName);
-    ReplaceAll(state, "</strong>", "</b>", true, true);
-    ReplaceAll(state, "<em", "<i", true, true, Match::kWholeTagName);
-    ReplaceAll(state, "</em>", "</i>", true, true);
-    ReplaceAll(state, "<strike", "<s", true, true, Match::kWholeTagName);
-    ReplaceAll(state, "</strike>", "</s>", true, true);
+    const unsigned char kept = BuildOutline(state.Text()).names_kept;
+    if (!(kept & kKeepStrong)) {
+      ReplaceAll(state, "<strong", "<b", true, true, Match::kWholeTagName);
+      ReplaceAll(state, "</strong", "</b", true, true, Match::kWholeTagName);
+    }
+    if (!(kept & kKeepEm)) {
+      ReplaceAll(state, "<em", "<i", true, true, Match::kWholeTagName);
+      ReplaceAll(state, "</em", "</i", true, true, Match::kWholeTagName);
+    }
+    if (!(kept & kKeepStrike)) {
+      ReplaceAll(state, "<strike", "<s", true, true, Match::kWholeTagName);
+      ReplaceAll(state, "</strike", "</s", true, true, Match::kWholeTagName);
+    }
   }
   if (o.center) {
     ConvertCenteredParagraphs(state, "<p align=center>", "<center>", "</p>", "</center>");

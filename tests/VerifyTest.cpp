@@ -31,13 +31,26 @@ TEST(VerifyTest, PagesThatReadTheSame) {
       {"br", "a<br>\nb", "a<br>b"},
       {"head", "<html>\n<head>\n  <title>T</title>\n</head>\n<body>\nx\n</body>\n</html>\n",
        "<html><head><title>T</title></head><body>x</body></html>"},
-      {"comment whitespace", "<!--  a\n\n b -->x", "<!-- a b -->x"},
       {"webbot comment removed", "a <!--webbot bot=x --> b", "a b"},
       {"script line breaks collapsed", "<script>a\n\n\nb</script>", "<script>a\nb</script>"},
       {"style whitespace outside strings", "<style>p {\n  color: red;\n}</style>",
        "<style>p { color: red; }</style>"},
       {"value blanks collapsed", "<a title=\"a   b\">x</a>", "<a title=\"a b\">x</a>"},
       {"doctype", "<!DOCTYPE html>\n<html>", "<!DOCTYPE html><html>"},
+      {"text on both sides of a webbot comment", "x<!--webbot bot=a -->y", "xy"},
+      // The parser opens an unclosed <a> again around the line break
+      // between the items; nothing of it is drawn.
+      {"formatting element around whitespace alone", "<ul><li><a href=x>a</li>\n</ul>",
+       "<ul><li><a href=x>a</li></ul>"},
+      // Whitespace reopens a formatting element that a block closed: with
+      // it gone, the parser opens the element inside the next block, around
+      // the same words.
+      {"formatting elements copied around whitespace", "<p><b>x</p>\n<p>y", "<p><b>x</p><p>y"},
+      {"the last whitespace inside an object", "x<object>\r", "x<object>"},
+      {"an iframe's or a style sheet's whitespace alone", "<iframe>\n</iframe><style> </style>",
+       "<iframe></iframe><style></style>"},
+      // Gumbo leaves <g> open at "</g >"; a browser does not.
+      {"an end tag in SVG with a blank", "<svg><g></g ><rect/></svg>", "<svg><g></g><rect/></svg>"},
   };
   for (const PagePair& c : cases) {
     SCOPED_TRACE(c.name);
@@ -74,6 +87,7 @@ TEST(VerifyTest, PagesThatDoNotReadTheSame) {
       {"renamed to something else", "<em>x</em>", "<b>x</b>", "<i> became <b>", 1, 1},
       {"quirks mode", "<!DOCTYPE html><p>x", "<p>x", "doctype or quirks mode differs", 1, 1},
       {"comment changed", "<!-- a -->", "<!-- b -->", "comment differs", 1, 1},
+      {"comment whitespace", "<!--  a\n\n b -->x", "<!-- a b -->x", "comment differs", 1, 1},
       {"element lost", "<p>a</p><p>b</p>", "<p>a</p>", "element <p> lost or moved", 1, 9},
   };
   for (const Failing& c : cases) {

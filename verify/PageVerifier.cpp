@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "Decoding.h"
+#include "EndTags.h"
 #include "PageShape.h"
 #include "Reading.h"
 
@@ -156,10 +157,59 @@ std::string Quoted(std::string_view name) {
   return quoted;
 }
 
+// What differs between two start tags, by their items' contents.
+std::string DescribeStarts(std::string_view was, std::string_view is) {
+  const std::string_view was_name = was.substr(0, was.find('\0'));
+  const std::string_view is_name = is.substr(0, is.find('\0'));
+  if (was_name != is_name) {
+    return "<" + std::string(was_name) + "> became <" + std::string(is_name) + ">";
+  }
+  const auto was_attributes = Reading::AttributesOf(was);
+  const auto is_attributes = Reading::AttributesOf(is);
+  for (std::size_t k = 0; k < was_attributes.size(); ++k) {
+    if (k >= is_attributes.size() || was_attributes[k].first != is_attributes[k].first) {
+      return "attribute " + Quoted(was_attributes[k].first) + " lost";
+    }
+    if (was_attributes[k].second != is_attributes[k].second) {
+      return "attribute " + Quoted(was_attributes[k].first) + " differs";
+    }
+  }
+  return "attribute " + Quoted(is_attributes[was_attributes.size()].first) + " appears";
+}
+
+// What differs between the formatting two kFormat items name (or none, for
+// an item of another kind).
+std::string DescribeFormats(std::string_view was, std::string_view is) {
+  auto next = [](std::string_view& rest) {
+    const std::size_t end = rest.find('\x01');
+    const std::string_view start = rest.substr(0, end);
+    rest.remove_prefix(std::min(rest.size(), end + 1));
+    return start;
+  };
+  while (!was.empty() || !is.empty()) {
+    if (is.empty()) {
+      const std::string_view start = next(was);
+      return "element <" + std::string(start.substr(0, start.find('\0'))) + "> lost or moved";
+    }
+    if (was.empty()) {
+      const std::string_view start = next(is);
+      return "element <" + std::string(start.substr(0, start.find('\0'))) + "> appears";
+    }
+    const std::string_view was_start = next(was);
+    const std::string_view is_start = next(is);
+    if (was_start != is_start) return DescribeStarts(was_start, is_start);
+  }
+  return "elements nest differently";
+}
+
 // What differs between two items that are not equal.
 std::string Describe(const Reading& before, const Item& was, const Reading& after, const Item& is) {
   if (was.kind == Item::kGap) return "words run together";
   if (is.kind == Item::kGap) return "a blank appears";
+  if (was.kind == Item::kFormat || is.kind == Item::kFormat) {
+    return DescribeFormats(was.kind == Item::kFormat ? before.Content(was) : "",
+                           is.kind == Item::kFormat ? after.Content(is) : "");
+  }
   const std::string was_name(before.Name(was));
   if (was.kind != is.kind) {
     if (was.kind == Item::kStart) return "element <" + was_name + "> lost or moved";
@@ -168,22 +218,8 @@ std::string Describe(const Reading& before, const Item& was, const Reading& afte
     return "text differs";
   }
   switch (was.kind) {
-    case Item::kStart: {
-      if (before.Name(was) != after.Name(is)) {
-        return "<" + was_name + "> became <" + std::string(after.Name(is)) + ">";
-      }
-      const auto was_attributes = before.Attributes(was);
-      const auto is_attributes = after.Attributes(is);
-      for (std::size_t k = 0; k < was_attributes.size(); ++k) {
-        if (k >= is_attributes.size() || was_attributes[k].first != is_attributes[k].first) {
-          return "attribute " + Quoted(was_attributes[k].first) + " lost";
-        }
-        if (was_attributes[k].second != is_attributes[k].second) {
-          return "attribute " + Quoted(was_attributes[k].first) + " differs";
-        }
-      }
-      return "attribute " + Quoted(is_attributes[was_attributes.size()].first) + " appears";
-    }
+    case Item::kStart:
+      return DescribeStarts(before.Content(was), after.Content(is));
     case Item::kEnd:
       return "elements nest differently";
     case Item::kWord:
@@ -195,6 +231,7 @@ std::string Describe(const Reading& before, const Item& was, const Reading& afte
     case Item::kDoctype:
       return "doctype or quirks mode differs";
     case Item::kGap:
+    case Item::kFormat:
       break;
   }
   return "text differs";
@@ -239,7 +276,9 @@ std::optional<Difference> PastTheLimits(std::string_view text) {
 // The budget is memory in proportion to the page (the parser keeps a node,
 // its text and positions for every token) and a few times what a plain
 // parse of that size takes on a slow machine.
-std::optional<Difference> Read(std::string_view text, const Budget& budget, Reading& reading) {
+std::optional<Difference> Read(std::string_view page_text, const Budget& budget, Reading& reading) {
+  std::string cut;
+  const std::string_view text = CutEndTags(page_text, cut);
   if (std::optional<Difference> past = PastTheLimits(text)) return past;
   const auto megabytes = static_cast<std::chrono::steady_clock::rep>(text.size() >> 20);
   const std::size_t memory = budget.memory_base + budget.memory_per_byte * text.size();

@@ -31,20 +31,6 @@ void AppendCollapsingBlanks(std::string& out, std::string_view text) {
   }
 }
 
-// Runs of whitespace as one blank, appended to `out`.
-void AppendCollapsingWhitespace(std::string& out, std::string_view text) {
-  bool space = false;
-  for (char c : text) {
-    if (IsSpace(c)) {
-      if (!space) out += ' ';
-      space = true;
-    } else {
-      out += c;
-      space = false;
-    }
-  }
-}
-
 // Script text: runs of line breaks and runs of blanks as one, appended to
 // `out`.
 void AppendCollapsingScript(std::string& out, std::string_view text) {
@@ -56,24 +42,58 @@ void AppendCollapsingScript(std::string& out, std::string_view text) {
   }
 }
 
-// Style text: whitespace outside strings as one blank, strings exact,
-// appended to `out`.
+// Text no one sees: whitespace as one blank, none at either end.
+void AppendCollapsingSpaces(std::string& out, std::string_view text) {
+  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+  for (const char c : text) {
+    if (!IsSpace(c)) {
+      out += c;
+    } else if (out.back() != ' ') {
+      out += ' ';
+    }
+  }
+}
+
+// Style text: whitespace outside strings as one blank, none at either end
+// (where a style sheet's whitespace never counts), strings and escapes
+// exact, appended to `out`. Strings as CSS reads them: a quote in a comment
+// opens none, and a line break not escaped ends one.
 void AppendCollapsingStyle(std::string& out, std::string_view text) {
+  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
   const std::size_t begin = out.size();
-  char quote = 0;
+  auto newline = [](char c) { return c == '\n' || c == '\r' || c == '\f'; };
   for (std::size_t k = 0; k < text.size(); ++k) {
     const char c = text[k];
-    if (quote != 0) {
-      out += c;
-      if (c == '\\' && k + 1 < text.size()) {
-        out += text[++k];
-      } else if (c == quote) {
-        quote = 0;
+    if (c == '/' && k + 1 < text.size() && text[k + 1] == '*') {
+      const std::size_t close = text.find("*/", k + 2);
+      const std::size_t stop = close == std::string_view::npos ? text.size() : close + 2;
+      for (; k < stop; ++k) {
+        if (!IsSpace(text[k])) {
+          out += text[k];
+        } else if (out.size() == begin || out.back() != ' ') {
+          out += ' ';
+        }
       }
+      --k;
+    } else if (c == '"' || c == '\'') {
+      out += c;
+      for (++k; k < text.size() && text[k] != c && !newline(text[k]); ++k) {
+        out += text[k];
+        if (text[k] == '\\' && k + 1 < text.size()) out += text[++k];
+      }
+      if (k < text.size() && text[k] == c) {
+        out += c;
+      } else {
+        --k;  // the line break is read again, outside
+      }
+    } else if (c == '\\' && k + 1 < text.size() && !newline(text[k + 1])) {
+      out += c;
+      out += text[++k];
     } else if (IsSpace(c)) {
       if (out.size() == begin || out.back() != ' ') out += ' ';
     } else {
-      if (c == '"' || c == '\'') quote = c;
       out += c;
     }
   }
@@ -92,7 +112,14 @@ std::string ElementName(const GumboElement& element) {
            piece.data[length] != '>') {
       ++length;
     }
-    name.assign(piece.data, length);
+    // The tokenizer reads a zero byte in a tag name as U+FFFD.
+    for (std::size_t k = 0; k < length; ++k) {
+      if (piece.data[k] == '\0') {
+        name += "\xEF\xBF\xBD";
+      } else {
+        name += piece.data[k];
+      }
+    }
   }
   name = Lowered(name);
   if (element.tag_namespace == GUMBO_NAMESPACE_SVG) return "svg:" + name;
@@ -196,9 +223,12 @@ class Reader {
                                   : reading_.Name(reading_.items[stack.back().start]));
           break;
         case GUMBO_NODE_COMMENT:
-          if (!IsWebbot(child->v.text.text)) {
+          if (IsWebbot(child->v.text.text)) {
+            // Text on both sides of it is one text once it has gone.
+            joins_word_ = !reading_.items.empty() && reading_.items.back().kind == Item::kWord;
+          } else {
             Begin(Item::kComment, child->v.text.start_pos);
-            AppendCollapsingWhitespace(Pool(), child->v.text.text);
+            Pool() += child->v.text.text;
             End();
           }
           break;
@@ -207,6 +237,7 @@ class Reader {
       }
     }
     DropGapsAtEdges();
+    FormattingAsContext();
     return true;
   }
 
@@ -216,6 +247,7 @@ class Reader {
   // Opens an item whose content the caller appends to the pool; End()
   // closes it and gives it back for the last touches.
   void Begin(Item::Kind kind, const GumboSourcePosition& where) {
+    joins_word_ = false;
     Item item;
     item.kind = kind;
     item.offset = Pool().size();
@@ -267,7 +299,15 @@ class Reader {
   void Text(const GumboText& text, std::string_view parent) {
     const std::string_view content = text.text;
     const bool script = parent == "script";
-    if (!preformatted_.empty() || script || parent == "style") {
+    // An iframe's text is never shown; whitespace in it is as free as in a
+    // style sheet, and an iframe or style sheet with nothing but whitespace
+    // holds no text.
+    const bool unshown = parent == "style" || parent == "iframe";
+    if (preformatted_.empty() && unshown &&
+        std::all_of(content.begin(), content.end(), [](char c) { return IsSpace(c); })) {
+      return;
+    }
+    if (!preformatted_.empty() || script || unshown) {
       const std::string container =
           preformatted_.empty() ? std::string(parent) : preformatted_.back();
       Begin(Item::kText, text.start_pos);
@@ -277,8 +317,10 @@ class Reader {
         Pool() += content;
       } else if (script) {
         AppendCollapsingScript(Pool(), content);
-      } else {
+      } else if (parent == "style") {
         AppendCollapsingStyle(Pool(), content);
+      } else {
+        AppendCollapsingSpaces(Pool(), content);
       }
       End();
       return;
@@ -290,10 +332,18 @@ class Reader {
       const std::size_t begin = k;
       while (k < content.size() && IsSpace(content[k]) == space) cursor.Pass(content[k++]);
       if (space && !reading_.items.empty() && reading_.items.back().kind == Item::kGap) continue;
+      if (!space && begin == 0 && joins_word_) {
+        Pool() += content.substr(begin, k - begin);  // the word before is the pool's last
+        End();
+        continue;
+      }
       Begin(space ? Item::kGap : Item::kWord, where);
       if (!space) Pool() += content.substr(begin, k - begin);
       End();
     }
+    // A text that follows this one with nothing between (as the parser
+    // leaves text it moves out of a table) goes on with its last word.
+    joins_word_ = !reading_.items.empty() && reading_.items.back().kind == Item::kWord;
   }
 
   // Convention 2: a gap at the start or end of a line is no gap. A browser
@@ -307,8 +357,9 @@ class Reader {
     for (std::size_t k = 0; k < items.size(); ++k) {
       if (items[k].kind == Item::kGap &&
           (AtLineEdge(std::make_reverse_iterator(items.begin() + static_cast<std::ptrdiff_t>(kept)),
-                      items.rend()) ||
-           AtLineEdge(items.begin() + static_cast<std::ptrdiff_t>(k) + 1, items.end()))) {
+                      items.rend(), Item::kStart) ||
+           AtLineEdge(items.begin() + static_cast<std::ptrdiff_t>(k) + 1, items.end(),
+                      Item::kEnd))) {
         continue;
       }
       items[kept++] = items[k];
@@ -316,22 +367,106 @@ class Reader {
     items.resize(kept);
   }
 
+  // Convention 5: formatting elements are no items; a kFormat item, where
+  // the formatting changes, names those around the next words, texts and
+  // atomic inline elements: the set of their start tags' contents, in byte
+  // order, each ended by a byte 1. Every change of formatting drops at least one
+  // item, so the items are compacted in place.
+  void FormattingAsContext() {
+    std::vector<Item>& items = reading_.items;
+    std::vector<Item> open;  // the formatting elements' starts
+    std::string context;     // theirs, as a kFormat item says it
+    std::string said;        // what the last kFormat item said
+    std::vector<std::string_view> starts;
+    std::size_t kept = 0;
+    int hidden = 0;  // open elements whose words are never drawn
+    for (std::size_t k = 0; k < items.size(); ++k) {
+      const Item item = items[k];
+      const bool element = item.kind == Item::kStart || item.kind == Item::kEnd;
+      if (element && IsHidden(reading_.Name(item))) hidden += item.kind == Item::kStart ? 1 : -1;
+      if (element && IsFormatting(reading_.Name(item))) {
+        if (item.kind == Item::kStart) {
+          open.push_back(item);
+        } else if (!open.empty()) {
+          open.pop_back();
+        }
+        continue;
+      }
+      // Not what a browser puts in place without opening the formatting
+      // elements again around it (a textarea's or an iframe's box, the text
+      // of textarea and xmp): where those stand depends on whitespace before.
+      const std::string_view name =
+          item.kind == Item::kStart || item.kind == Item::kText ? reading_.Name(item) : "";
+      const bool reopens = name != "textarea" && name != "iframe" && name != "xmp";
+      const bool drawn =
+          hidden == 0 && (item.kind == Item::kWord ||
+                          (item.kind == Item::kText && IsPreformatted(name) && reopens) ||
+                          (item.kind == Item::kStart && IsAtomicInline(name) && reopens));
+      if (drawn) {
+        // As a set: the parser's copies may nest in another order, and a
+        // second <b> inside a <b> draws nothing more (but a second <big>
+        // does).
+        starts.clear();
+        for (const Item& format : open) starts.push_back(reading_.Content(format));
+        std::sort(starts.begin(), starts.end());
+        context.clear();
+        for (std::size_t j = 0; j < starts.size(); ++j) {
+          const std::string_view name = starts[j].substr(0, starts[j].find('\0'));
+          if (j > 0 && starts[j] == starts[j - 1] && name != "big" && name != "small") continue;
+          context += starts[j];
+          context += '\x01';
+        }
+        if (context != said) {
+          // Placed where the innermost formatting element begins, or at the
+          // item when there is none.
+          Item format = open.empty() ? item : open.back();
+          format.kind = Item::kFormat;
+          format.offset = Pool().size();
+          format.length = static_cast<std::uint32_t>(context.size());
+          Pool() += context;
+          items[kept++] = format;
+          said = context;
+        }
+      }
+      items[kept++] = item;
+    }
+    items.resize(kept);
+  }
+
+  static bool IsHidden(std::string_view name) {
+    return name == "title" || name == "noscript" || name == "template" || name == "noframes" ||
+           name == "noembed" || name == "head";
+  }
+
+  static bool IsFormatting(std::string_view name) {
+    for (std::string_view formatting :
+         {"a", "b", "big", "code", "font", "i", "nobr", "s", "small", "tt", "u"}) {
+      if (name == formatting) return true;
+    }
+    return false;
+  }
+
   // Whether the items from `from` on, up to the first one that draws
   // something, reach a block edge or the end of the page.
+  // An atomic inline element is a box of its own: its content's lines end
+  // at its inside edges (its end looking forward, its start looking back),
+  // while from outside it is content. `inward` is the kind of item that is
+  // an inside edge in the direction looked in.
   template <typename Iterator>
-  bool AtLineEdge(Iterator from, Iterator end) const {
+  bool AtLineEdge(Iterator from, Iterator end, Item::Kind inward) const {
     constexpr int kLookLimit = 64;  // a page nests far less; beyond, not an edge
     for (int seen = 0; from != end; ++from, ++seen) {
       const Item& item = *from;
       if (seen == kLookLimit) return false;
       if (item.kind == Item::kComment || item.kind == Item::kGap) continue;
       if (item.kind == Item::kText &&
-          (reading_.Name(item) == "script" || reading_.Name(item) == "style")) {
+          (reading_.Name(item) == "script" || reading_.Name(item) == "style" ||
+           reading_.Name(item) == "iframe")) {
         continue;
       }
       if (item.kind != Item::kStart && item.kind != Item::kEnd) return false;
       if (item.block) return true;
-      if (IsAtomicInline(reading_.Name(item))) return false;
+      if (IsAtomicInline(reading_.Name(item))) return item.kind == inward;
     }
     return true;
   }
@@ -348,14 +483,20 @@ class Reader {
   Reading& reading_;
   std::size_t memory_limit_;
   std::vector<std::string> preformatted_;  // the open pre, textarea, ... elements
+  bool joins_word_ = false;                // a word, then a webbot comment or nothing, came last
 };
 
 }  // namespace
 
 std::vector<std::pair<std::string_view, std::string_view>> Reading::Attributes(
     const Item& item) const {
+  return AttributesOf(Content(item));
+}
+
+std::vector<std::pair<std::string_view, std::string_view>> Reading::AttributesOf(
+    std::string_view start) {
   std::vector<std::pair<std::string_view, std::string_view>> attributes;
-  std::string_view rest = Content(item);
+  std::string_view rest = start;
   rest.remove_prefix(std::min(rest.size(), rest.find('\0') + 1));  // the name
   while (!rest.empty()) {
     const std::size_t name_end = rest.find('\0');

@@ -17,6 +17,14 @@
 //  4. A reading is compact, since it is held for two pages at once: each
 //     item is 24 bytes, and what it says lies in one pool of bytes that the
 //     reading shares (Reading::Content).
+//  5. Formatting elements (a, b, code, font, i, ...) are read as what they
+//     do to the words, not as elements: a kFormat item before a word, a
+//     text or an atomic inline element (img, input, ...) names the set of
+//     formatting elements around it, where that changes. The parser copies
+//     them around whitespace between blocks (<li><a>x</li>\n<li>: the text
+//     "\n" reopens <a>, and the <li> after it lies inside that copy), so
+//     the whitespace the line-break pass removes changes where they stand
+//     in the tree, but not what they do to any word.
 
 #ifndef VELMAR_VERIFY_READING_H_
 #define VELMAR_VERIFY_READING_H_
@@ -32,7 +40,7 @@
 namespace velmar::verify {
 
 struct Item {
-  enum Kind : unsigned char { kStart, kEnd, kWord, kGap, kText, kComment, kDoctype };
+  enum Kind : unsigned char { kStart, kEnd, kWord, kGap, kText, kComment, kDoctype, kFormat };
 
   Kind kind = kGap;
   bool block = false;        // kStart, kEnd: a block element
@@ -47,7 +55,8 @@ class Reading {
   // An item's content: kStart the name, then each attribute's name and
   // value, each ended by a zero byte; kEnd the name; kText the container's
   // name, a zero byte, the text; kWord, kComment and kDoctype the text; kGap
-  // nothing.
+  // nothing; kFormat the starts' contents of the formatting elements, each
+  // ended by a byte 1.
   std::string_view Content(const Item& item) const {
     return std::string_view(pool).substr(item.offset, item.length);
   }
@@ -56,8 +65,11 @@ class Reading {
     const std::string_view content = Content(item);
     return content.substr(0, content.find('\0'));
   }
-  // kStart's attributes, as (name, value) pairs.
+  // kStart's attributes, as (name, value) pairs; AttributesOf from a
+  // kStart's content.
   std::vector<std::pair<std::string_view, std::string_view>> Attributes(const Item& item) const;
+  static std::vector<std::pair<std::string_view, std::string_view>> AttributesOf(
+      std::string_view start);
   // The memory it holds.
   std::size_t Bytes() const { return pool.capacity() + items.capacity() * sizeof(Item); }
 

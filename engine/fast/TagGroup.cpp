@@ -19,19 +19,21 @@
 namespace velmar {
 namespace {
 
+// A tag's name, start or end tag, must end after the long form: an end tag
+// a browser reads as </strong> (</strong >, </strong x>) closes what <b>
+// opens only once it is </b> too.
 struct Shortening {
   std::string_view long_form;
   std::string_view short_form;
-  bool whole_name;  // a start tag: the name must end after long_form
 };
 
 constexpr std::array<Shortening, 6> kShortenings = {{
-    {"<strong", "<b", true},
-    {"</strong>", "</b>", false},
-    {"<em", "<i", true},
-    {"</em>", "</i>", false},
-    {"<strike", "<s", true},
-    {"</strike>", "</s>", false},
+    {"<strong", "<b"},
+    {"</strong", "</b"},
+    {"<em", "<i"},
+    {"</em", "</i"},
+    {"<strike", "<s"},
+    {"</strike", "</s"},
 }};
 
 }  // namespace
@@ -39,6 +41,9 @@ constexpr std::array<Shortening, 6> kShortenings = {{
 void ShortenTagGroup(WorkingState& state) {
   if (state.length <= 0) return;
   PassOutline outline(state);
+  // Pairs whose tags are misnested with each other keep their long names.
+  const unsigned char names_kept = outline.get().names_kept;
+  if (names_kept == (kKeepStrong | kKeepEm | kKeepStrike)) return;
   OutlineCursor cursor(outline.get(), CallProfile(true, true, true, false));
   InPlaceText text(state, &cursor);
   const std::string_view input = text.Input();
@@ -53,10 +58,11 @@ void ShortenTagGroup(WorkingState& state) {
     if (name >= text.end()) return false;
     const unsigned char first = Lowered(input[name]);
     if (first != 's' && first != 'e') return false;
-    for (const Shortening& s : kShortenings) {
-      if (!MatchesAt(input, at, s.long_form)) continue;
+    for (std::size_t k = 0; k < kShortenings.size(); ++k) {
+      const Shortening& s = kShortenings[k];
+      if ((names_kept & (1u << (k / 2))) != 0 || !MatchesAt(input, at, s.long_form)) continue;
       const std::size_t after = at + s.long_form.size();
-      if (s.whole_name && (after >= text.end() || !EndsTagName(input[after]))) continue;
+      if (after >= text.end() || !EndsTagName(input[after])) continue;
       text.Drop(s.long_form.size());
       text.Emit(s.short_form);
       return true;

@@ -49,6 +49,16 @@ inline bool MatchesAt(std::string_view text, std::size_t pos, std::string_view l
   return true;
 }
 
+// Whether `text` begins with the bytes of a byte-order mark (UTF-8, UTF-16 or
+// UTF-32), which a browser takes for the page's encoding when they open
+// it: what a pass removes from the start of a page must not leave them
+// there.
+inline bool BeginsWithByteOrderMark(std::string_view text) {
+  using namespace std::string_view_literals;
+  return text.starts_with("\xEF\xBB\xBF"sv) || text.starts_with("\xFE\xFF"sv) ||
+         text.starts_with("\xFF\xFE"sv) || text.starts_with("\x00\x00\xFE\xFF"sv);
+}
+
 }  // namespace velmar
 
 #endif  // VELMAR_ENGINE_BYTECLASSES_H_

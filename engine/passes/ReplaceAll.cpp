@@ -97,18 +97,35 @@ bool EndsTagNameAt(std::string_view text, std::size_t pos) {
 
 // The deletion rule, for an occurrence at the scan position whose last
 // byte is followed by `after`. In an element's text content no "<" or ">"
-// is a tag's.
+// is a tag's; a block element's tag is an edge on the sides the outline
+// does not say join.
 bool Deletes(InPlaceText& text, std::size_t after, const OutlineCursor& cursor) {
   const std::string_view input = text.Input();
   const char before = text.Previous(' ');
   const char next = after < text.end() ? input[after] : ' ';
+  if (text.Before().empty() && BeginsWithByteOrderMark(input.substr(after))) return false;
   if (before == ' ' || next == ' ' || next == '\r' || next == '\n') return true;
   const std::size_t previous = text.PreviousInput();
-  if (before == '>' && (previous == InPlaceText::kNoInput || !cursor.InTextContent(previous)) &&
+  const bool known = previous != InPlaceText::kNoInput;
+  unsigned char left = 0;  // the sides of a block element's tag before, if any
+  bool left_tag = false;
+  // A ">" in text content, or one that ends a comment, ends no tag.
+  if (before == '>' &&
+      (!known || (!cursor.InTextContent(previous) &&
+                  (!cursor.InMarkup(previous) || cursor.TagAt(previous) != nullptr))) &&
       EndsWithBlockTag(text.Before())) {
-    return true;
+    left_tag = true;
+    left = known ? cursor.TagSidesAt(previous) : 0;
+    if ((left & Span::kJoinsAfter) == 0) return true;
   }
-  return next == '<' && !cursor.BeginsNothing(after) && IsBlockTagAt(input, after);
+  if (next != '<' || cursor.BeginsNothing(after)) return false;
+  const bool right_tag = IsBlockTagAt(input, after);
+  const unsigned char right = right_tag ? cursor.TagSidesAt(after) : 0;
+  if (right_tag && (right & Span::kJoinsBefore) == 0) return true;
+  // Whitespace alone between two tags in a table's text is never shown.
+  return (left_tag && (left & Span::kTableTextAfter) != 0 && MayBeginMarkup(input, after)) ||
+         (right_tag && (right & Span::kTableTextBefore) != 0 &&
+          (left_tag || (known && cursor.InMarkup(previous))));
 }
 
 // Replaces or deletes an occurrence of Search at the scan position; false
@@ -267,7 +284,9 @@ void ScanPassingOverTags(InPlaceText& text, const Substitution& substitution, Ou
       continue;
     }
     if (at == opening) {
-      if (const std::size_t webbot_end = removes_webbots ? cursor.WebbotEnd(at) : 0) {
+      if (const std::size_t webbot_end = removes_webbots ? cursor.WebbotEnd(at) : 0;
+          webbot_end != 0 &&
+          !(text.Before().empty() && BeginsWithByteOrderMark(input.substr(webbot_end)))) {
         text.Drop(webbot_end - at);  // the next turn begins where it was
       } else {
         text.KeepTo(cursor.WholeEnd(at));
@@ -276,7 +295,17 @@ void ScanPassingOverTags(InPlaceText& text, const Substitution& substitution, Ou
       continue;
     }
     if (input[at] == '<') {
-      if (IsTagStart(input, at) && !values.InTag(at) && cursor.MayBeginTag(at)) {
+      const bool in_tag = values.InTag(at);
+      if (!in_tag && !(IsTagStart(input, at) && cursor.MayBeginTag(at))) {
+        // A "<" that starts no tag is passed over to its first ">", but not
+        // past the next "<", where a tag may start.
+        const std::size_t stop =
+            FindFirstOf(text.data(), at + 1, text.end(), ByteSet::Of('>', '<'));
+        if (stop >= text.end()) return;
+        text.KeepTo(std::min(opening, input[stop] == '>' ? stop + 1 : stop));
+        continue;
+      }
+      if (IsTagStart(input, at) && !in_tag && cursor.MayBeginTag(at)) {
         // Most tags hold no quote before their first ">".
         std::size_t first_end =
             FindFirstOf(text.data(), at + 1, text.end(), ByteSet::Of('>', '"', '\''));

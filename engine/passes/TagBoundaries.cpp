@@ -11,16 +11,18 @@
 namespace velmar {
 namespace {
 
-// Elements whose edges a browser draws no gap at.
-constexpr std::array<std::string_view, 61> kBlockNames = {
-    "address", "article",  "aside",      "blockquote", "body",   "br",      "caption",   "center",
-    "col",     "colgroup", "dd",         "details",    "dialog", "dir",     "div",       "dl",
-    "dt",      "fieldset", "figcaption", "figure",     "footer", "form",    "frame",     "frameset",
-    "h1",      "h2",       "h3",         "h4",         "h5",     "h6",      "head",      "header",
-    "hgroup",  "hr",       "html",       "legend",     "li",     "listing", "main",      "menu",
-    "nav",     "noframes", "ol",         "optgroup",   "option", "p",       "plaintext", "pre",
-    "search",  "section",  "summary",    "table",      "tbody",  "td",      "tfoot",     "th",
-    "thead",   "title",    "tr",         "ul",         "xmp"};
+// Elements whose edges a browser draws no gap at. Not title, noframes or
+// dialog: a browser hides them, and the words either side of a hidden
+// element meet.
+constexpr std::array<std::string_view, 58> kBlockNames = {
+    "address",  "article",    "aside",  "blockquote", "body",      "br",    "caption",  "center",
+    "col",      "colgroup",   "dd",     "details",    "dir",       "div",   "dl",       "dt",
+    "fieldset", "figcaption", "figure", "footer",     "form",      "frame", "frameset", "h1",
+    "h2",       "h3",         "h4",     "h5",         "h6",        "head",  "header",   "hgroup",
+    "hr",       "html",       "legend", "li",         "listing",   "main",  "menu",     "nav",
+    "ol",       "optgroup",   "option", "p",          "plaintext", "pre",   "search",   "section",
+    "summary",  "table",      "tbody",  "td",         "tfoot",     "th",    "thead",    "tr",
+    "ul",       "xmp"};
 static_assert(std::is_sorted(kBlockNames.begin(), kBlockNames.end()));
 
 constexpr std::size_t kLongestBlockName = 10;  // "blockquote", "figcaption"

@@ -25,13 +25,14 @@ inline constexpr std::size_t kNone = std::string_view::npos;
 // `in_blocks` false the elements whose whitespace shows (pre, listing,
 // textarea, xmp, plaintext); with `skip_scripts` scripts, else those whose
 // line breaks cannot change a JavaScript value; with `renames_tags` the text
-// content of every element, where no tag is; webbot comments unless the
-// call removes them.
+// content of every element, where no tag is, and that is all it leaves of
+// scripts: an element named "script..." holds tags, which the renames of
+// the other tags must meet; webbot comments unless the call removes them.
 inline Profile CallProfile(bool in_blocks, bool skip_scripts, bool renames_tags,
                            bool removes_webbots) {
   Profile profile;
   if (!in_blocks) profile.elements |= Span::kWhitespaceShows;
-  if (skip_scripts) profile.elements |= Span::kScript;
+  if (skip_scripts && !renames_tags) profile.elements |= Span::kScript;
   profile.scripts_but_collapsible = !skip_scripts;
   profile.text_content = renames_tags;
   profile.webbots_too = !removes_webbots;

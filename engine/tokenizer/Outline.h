@@ -21,6 +21,9 @@
 //               whose content is text (for the quote pass)
 //   false tag   a "<" that looks like a tag's start but lies inside a tag
 //               (`<div c=d<strong>`): no tag begins there
+//   tag         a block element's tag that is no block edge on a side: a
+//               line break there may be all that keeps two words apart
+//               (see "Block edges" below)
 //
 // Conventions:
 //  1. Spans are found in one forward scan; tags are read by TagScanner, so
@@ -39,6 +42,27 @@
 //     its meaning without, and names that tokenize alike), so the spans of
 //     its output are the spans of its input, moved: OutlineCursor moves
 //     them as the pass compacts the text.
+//
+// Block edges. A browser draws no gap at the edge of a block, so a line
+// break between a word and <div> or </li> can go; but only where the tag
+// makes an edge in the tree the browser builds. The scan keeps a small
+// stack of the block elements open (not the inline ones) and marks the
+// tags of block elements whose sides join what lies either side:
+//  5. An end tag with no element of its name open in scope is ignored by
+//     the tree builder (</div> with no <div> open); so are <html>, <head>,
+//     <body>, <frameset> and <frame> once the page's content has begun, a
+//     table's parts outside a table, a <form> inside a form, and every tag
+//     inside <select> and <template>. </form> leaves the elements inside
+//     the form open, so it is never an edge either.
+//  6. Text directly inside a table (not in a cell or caption) is moved out
+//     before the table, where it joins the text there: a side of a tag that
+//     faces a table's text joins. Whitespace alone between two tags there
+//     is never moved and never shown (kTableTextBefore, kTableTextAfter);
+//     and a <table> whose text is moved out is no edge on its left.
+//  7. In SVG and MathML, a tag that does not leave foreign content is no
+//     HTML element's.
+//  8. Where the stack cannot tell, a side joins: keeping a line break costs
+//     a byte, removing the wrong one runs two words together.
 
 #ifndef VELMAR_ENGINE_TOKENIZER_OUTLINE_H_
 #define VELMAR_ENGINE_TOKENIZER_OUTLINE_H_
@@ -52,7 +76,7 @@
 namespace velmar {
 
 struct Span {
-  enum Kind : unsigned char { kMarkup, kText, kElement, kFalseTagStart };
+  enum Kind : unsigned char { kMarkup, kText, kElement, kFalseTagStart, kTag };
   // What a span of kind kElement is, for the passes that leave it whole.
   enum Element : unsigned char {
     kNone = 0,
@@ -60,6 +84,14 @@ struct Span {
     kScript = 2,           // script (and names that begin so)
     kTextContent = 4,      // title, textarea, style, xmp, iframe, noembed, noframes,
                            // noscript, script, plaintext: the quote pass leaves them whole
+  };
+
+  // What a span of kind kTag says of the two sides of its tag.
+  enum Sides : unsigned char {
+    kJoinsBefore = 1,      // the tag is no block edge on its left
+    kJoinsAfter = 2,       // nor on its right
+    kTableTextBefore = 4,  // a table's text is on its left (convention 6)
+    kTableTextAfter = 8,   // and on its right
   };
 
   std::int64_t begin = 0;
@@ -70,8 +102,15 @@ struct Span {
   // backquote, whose runs of line breaks may collapse.
   bool collapsible = false;
   // kMarkup: a comment that begins "<!--webbot" and ends: a FrontPage
-  // webbot comment.
+  // webbot comment, which the webbot option removes; but not one whose
+  // removal would make a tag or a character reference of the text either
+  // side ("<<!--webbot-->b", "&am<!--webbot-->p;"), nor one that holds a
+  // byte above 127 (a browser that guesses a page's encoding from its bytes
+  // may guess otherwise without them), nor one in a table's own text, where
+  // it parts the text the browser moves out of the table from the
+  // whitespace it leaves in.
   bool webbot = false;
+  unsigned char sides = 0;  // kTag: a set of Sides flags
 };
 
 // Room for what a pass's OutlineCursor keeps, made with the outline so that
@@ -83,11 +122,21 @@ struct CursorMemory {
   std::vector<std::pair<std::int64_t, std::int64_t>> markup;
   std::vector<std::pair<std::int64_t, std::int64_t>> webbots;
   std::vector<std::int64_t> false_tags;
+  std::vector<Span> tags;
 };
+
+// The short names of <strong>, <em> and <strike> whose renaming would change
+// which element an end tag closes (Outline::names_kept).
+enum KeptName : unsigned char { kKeepStrong = 1, kKeepEm = 2, kKeepStrike = 4 };
 
 struct Outline {
   std::vector<Span> spans;  // in order of `begin`; elements enclose the spans in them
   CursorMemory memory;
+  // A set of KeptName: set where an end tag of one name of a pair (b and
+  // strong, i and em, s and strike) meets an open element of the other
+  // name as the nearer of the pair (<b>x</strong>, <strong><b>x</strong>):
+  // once both have one name, that end tag would close the other element.
+  unsigned char names_kept = 0;
 };
 
 // Tokenizes `text` and lists its spans, with room for the cursors of every

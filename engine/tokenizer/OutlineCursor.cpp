@@ -23,18 +23,21 @@ OutlineCursor::OutlineCursor(Outline& outline, const Profile& profile)
       text_(outline.memory.text),
       markup_(outline.memory.markup),
       webbots_(outline.memory.webbots),
-      false_tags_(outline.memory.false_tags) {
+      false_tags_(outline.memory.false_tags),
+      tags_(outline.memory.tags) {
   pending_.clear();
   places_.assign(spans_.size(), {0, 0});
   text_.clear();
   markup_.clear();
   webbots_.clear();
   false_tags_.clear();
+  tags_.clear();
   for (const Span& span : spans_) {
     if (span.kind == Span::kText) text_.emplace_back(span.begin, span.end);
     if (span.kind == Span::kMarkup) markup_.emplace_back(span.begin, span.end);
     if (span.kind == Span::kMarkup && span.webbot) webbots_.emplace_back(span.begin, span.end);
     if (span.kind == Span::kFalseTagStart) false_tags_.push_back(span.begin);
+    if (span.kind == Span::kTag) tags_.push_back(span);
   }
 }
 
@@ -50,6 +53,7 @@ bool OutlineCursor::Whole(const Span& span) const {
       return profile_.scripts_but_collapsible && (span.element & Span::kScript) != 0 &&
              !span.collapsible;
     case Span::kFalseTagStart:
+    case Span::kTag:
       return false;
   }
   return false;
@@ -102,6 +106,23 @@ bool OutlineCursor::MayBeginTag(std::size_t at) const {
 bool OutlineCursor::BeginsNothing(std::size_t at) const {
   const auto p = static_cast<std::int64_t>(at);
   return InOne(text_, p) || std::binary_search(false_tags_.begin(), false_tags_.end(), p);
+}
+
+bool OutlineCursor::InMarkup(std::size_t at) const {
+  return InOne(markup_, static_cast<std::int64_t>(at));
+}
+
+const Span* OutlineCursor::TagAt(std::size_t at) const {
+  const auto p = static_cast<std::int64_t>(at);
+  const auto after = std::upper_bound(
+      tags_.begin(), tags_.end(), p, [](std::int64_t q, const Span& tag) { return q < tag.begin; });
+  if (after == tags_.begin() || p >= std::prev(after)->end) return nullptr;
+  return &*std::prev(after);
+}
+
+unsigned char OutlineCursor::TagSidesAt(std::size_t at) const {
+  const Span* tag = TagAt(at);
+  return tag == nullptr ? 0 : tag->sides;
 }
 
 void OutlineCursor::SettleTo(std::size_t to, std::size_t kept, std::size_t read,

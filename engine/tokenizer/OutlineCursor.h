@@ -62,6 +62,14 @@ class OutlineCursor {
   // inside another tag. (A doctype, which is markup, is no tag but a block
   // edge all the same.)
   bool BeginsNothing(std::size_t at) const;
+  // Whether `at` lies in markup (a comment, a doctype, ...).
+  bool InMarkup(std::size_t at) const;
+  // What the outline says of the sides of the tag that `at` lies in (a set
+  // of Span::Sides): 0 for a tag that is what its name says, or no tag.
+  unsigned char TagSidesAt(std::size_t at) const;
+  // The tag span `at` lies in, or none: every doctype has one, so markup
+  // without one is a comment.
+  const Span* TagAt(std::size_t at) const;
 
   // Convention 4: every boundary before `through` gets its place: one
   // before `read` at `write + (b - kept)`, one at or after it (in bytes
@@ -90,6 +98,7 @@ class OutlineCursor {
   std::vector<std::pair<std::int64_t, std::int64_t>>& markup_;
   std::vector<std::pair<std::int64_t, std::int64_t>>& webbots_;
   std::vector<std::int64_t>& false_tags_;
+  std::vector<Span>& tags_;
 };
 
 }  // namespace velmar

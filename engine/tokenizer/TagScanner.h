@@ -33,6 +33,17 @@ inline bool IsTagStart(std::string_view text, std::size_t at) {
   return text[at + 1] == '/' && at + 2 < text.size() && IsAsciiLetter(text[at + 2]);
 }
 
+// Whether the "<" at `at` ends a run of text: a tag, a comment, a doctype or
+// a bogus comment begins there ("<" and a letter, "!" or "?", or "</" and
+// any byte but ">").
+inline bool MayBeginMarkup(std::string_view text, std::size_t at) {
+  if (at + 1 >= text.size() || text[at] != '<') return false;
+  const char next = text[at + 1];
+  // "</" that ends the text is text, and "</>" is dropped, not a token.
+  if (next == '/') return at + 2 < text.size() && text[at + 2] != '>';
+  return IsAsciiLetter(next) || next == '!' || next == '?';
+}
+
 inline bool EndsTagName(char c) { return IsHtmlWhitespace(c) || c == '/' || c == '>'; }
 
 // Whether the quote at `at` may open a quoted value: a value opens only

@@ -15,16 +15,20 @@
 //     allows and then left: the rest of the text is inside it.
 //  4. The tree construction stage is followed only as far as the tokenizer
 //     depends on it (Outline.h, convention 2): which elements switch it to
-//     text, and whether the current node is foreign.
+//     text, and whether the current node is foreign; and, for the block
+//     edges, as far as BlockEdges follows it.
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "BlockEdges.h"
 #include "ByteClasses.h"
 #include "ByteScan.h"
 #include "Outline.h"
+#include "TagBoundaries.h"
 #include "TagScanner.h"
 
 namespace velmar {
@@ -213,7 +217,7 @@ bool IsJavaScript(std::string_view text, std::size_t at, std::size_t end) {
 
 class OutlineBuilder {
  public:
-  explicit OutlineBuilder(std::string_view text) : text_(text) {}
+  explicit OutlineBuilder(std::string_view text) : text_(text), edges_(outline_.spans, foreign_) {}
 
   Outline Build() {
     const std::size_t end = text_.size();
@@ -221,6 +225,7 @@ class OutlineBuilder {
     while (pos < end) {
       const std::size_t at = FindFirstOf(text_.data(), pos, end, ByteSet::Of('<'));
       if (at + 1 >= end) break;  // none, or a "<" that ends the text is text
+      if (at > pos) edges_.Text(text_.substr(pos, at - pos));
       const char next = text_[at + 1];
       if (IsAsciiLetter(next)) {
         pos = StartTag(at);
@@ -238,9 +243,12 @@ class OutlineBuilder {
       } else if (next == '?') {
         pos = BogusComment(at);
       } else {
+        edges_.Text(text_.substr(at, 1));  // a "<" that is text
         pos = at + 1;
       }
     }
+    if (pos < end) edges_.Text(text_.substr(pos));  // text after the last tag
+    edges_.Finish();
     // Elements whose end tag never comes run to the end of the text.
     for (const Open& open : open_) outline_.spans[open.span].end = static_cast<std::int64_t>(end);
     const std::size_t count = outline_.spans.size();
@@ -251,23 +259,18 @@ class OutlineBuilder {
     memory.markup.reserve(count);
     memory.webbots.reserve(count);
     memory.false_tags.reserve(count);
+    memory.tags.reserve(count);
     return std::move(outline_);
   }
 
  private:
-  // A foreign element (convention 2): SVG or MathML, or an HTML
-  // integration point inside one, where HTML is read again.
-  struct Foreign {
-    std::string name;  // lower case
-    bool svg;
-    bool island;
-  };
   // An element span whose end tag has not come yet.
   struct Open {
     std::size_t span;
     std::string end_name;  // the end tag that closes it
     int depth;             // start tags of the same name since, plus one
     std::size_t content;   // where its content begins
+    bool exact = false;    // opened by a pre or a listing, not a name that begins "pre"
   };
 
   bool InForeign() const { return !foreign_.empty() && !foreign_.back().island; }
@@ -281,6 +284,24 @@ class OutlineBuilder {
     return end;
   }
 
+  // Whether the text before a webbot comment at `at` may meet the text
+  // after it: it does not end in "<" or in "&" and the start of a
+  // character reference's name. Webbot comments right before it count as
+  // gone.
+  bool MayMeet(std::size_t at) const {
+    std::size_t before = at;
+    const std::vector<Span>& spans = outline_.spans;
+    for (std::size_t k = spans.size() - 1;
+         k-- > 0 && spans[k].end == static_cast<std::int64_t>(before);) {
+      if (!spans[k].webbot) break;
+      before = static_cast<std::size_t>(spans[k].begin);
+    }
+    if (before > 0 && text_[before - 1] == '<') return false;
+    auto in_name = [](char c) { return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '#'; };
+    while (before > 0 && in_name(text_[before - 1])) --before;
+    return before == 0 || text_[before - 1] != '&';
+  }
+
   std::size_t BogusComment(std::size_t at) {
     const std::size_t close = FindFirstOf(text_.data(), at + 2, text_.size(), ByteSet::Of('>'));
     return Add(Span::kMarkup, at, std::min(close + 1, text_.size()));
@@ -290,10 +311,22 @@ class OutlineBuilder {
     if (text_.compare(at, 4, "<!--") == 0) {
       const std::size_t end = CommentEnd(text_, at);
       Add(Span::kMarkup, at, end == kNotFound ? text_.size() : end);
-      outline_.spans.back().webbot = end != kNotFound && MatchesAt(text_, at, "<!--webbot");
+      outline_.spans.back().webbot =
+          end != kNotFound && MatchesAt(text_, at, "<!--webbot") && MayMeet(at) &&
+          !edges_.InTableText() &&
+          std::all_of(text_.begin() + static_cast<std::ptrdiff_t>(at),
+                      text_.begin() + static_cast<std::ptrdiff_t>(end),
+                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
       return outline_.spans.back().end;
     }
-    if (MatchesAt(text_, at + 2, "doctype")) return BogusComment(at);  // to the first ">"
+    if (MatchesAt(text_, at + 2, "doctype")) {
+      // To the first ">"; and a tag span, so that the passes know it from a
+      // comment, with the sides of a doctype that may come too late.
+      const std::size_t end = BogusComment(at);
+      Add(Span::kTag, at, end);
+      outline_.spans.back().sides = edges_.Doctype();
+      return end;
+    }
     if (text_.compare(at, 9, "<![CDATA[") == 0 && !foreign_.empty()) {
       const std::size_t close = text_.find("]]>", at + 9);
       if (close == kNotFound) return Add(Span::kMarkup, at, text_.size());
@@ -309,7 +342,7 @@ class OutlineBuilder {
 
   // Reads the tag at `at` to its end, and notes the false tag starts in it
   // (anywhere in it: a "<" in a value starts no tag either), to be listed
-  // once the tag's own spans are (FlushFalseTagStarts), in order. Returns
+  // once the tag's own spans are (FinishTag), in order. Returns
   // one past its ">"; `closed` false when the text ends first.
   std::size_t ReadTag(std::size_t at, TagScanner& scanner, bool& closed) {
     const std::size_t end = text_.size();
@@ -334,9 +367,29 @@ class OutlineBuilder {
     return tag_end;
   }
 
-  void FlushFalseTagStarts() {
+  // Lists the spans of the tag [at, end) after its elements': the sides
+  // of a block element's tag that join (convention 5 to 8 of Outline.h),
+  // then the false tag starts in it. Returns the tag span's index, or
+  // kNotFound when the tag needs none.
+  std::size_t FinishTag(std::size_t at, std::size_t end, unsigned char sides, bool table) {
+    std::size_t tag = kNotFound;
+    // Looking back from the ">" of a tag with false starts in it reaches one
+    // of them, not the tag's own "<": no edge can be told there.
+    if (!false_tag_starts_.empty()) sides |= Span::kJoinsAfter;
+    if (sides != 0 || table) {
+      tag = outline_.spans.size();
+      Add(Span::kTag, at, end);
+      outline_.spans.back().sides = sides;
+      if (table) edges_.TableTag(tag);
+    }
     for (const std::size_t pos : false_tag_starts_) Add(Span::kFalseTagStart, pos, pos + 1);
     false_tag_starts_.clear();
+    return tag;
+  }
+
+  // Closes the foreign elements the block edges' stack has closed.
+  void CloseForeign() {
+    if (edges_.ForeignLimit() < foreign_.size()) foreign_.resize(edges_.ForeignLimit());
   }
 
   // Whether the tag [at, end) was written self-closing ("<rect/>").
@@ -353,7 +406,7 @@ class OutlineBuilder {
     const std::size_t end = ReadTag(at, scanner, closed);
     const std::string name = LoweredName(scanner.name());
     if (!closed) {
-      FlushFalseTagStarts();
+      FinishTag(at, end, 0, false);
       return text_.size();  // the rest of the text is inside the tag
     }
     if (InForeign()) {
@@ -366,7 +419,9 @@ class OutlineBuilder {
         LeaveForeignContent();
       } else {
         OpenElementSpans(at, end, name);
-        FlushFalseTagStarts();
+        // No HTML element's: a block name here makes no edge.
+        FinishTag(at, end, IsBlockElementName(name) ? Span::kJoinsBefore | Span::kJoinsAfter : 0,
+                  false);
         if (!SelfClosing(at, end)) {
           const bool svg = foreign_.back().svg || name == "svg";
           std::string encoding;
@@ -381,30 +436,37 @@ class OutlineBuilder {
         return end;
       }
     }
+    const unsigned char sides = edges_.StartTag(name);
+    if (const int k = FormattingIndex(name); k >= 0) FormattingStart(k);
+    CloseForeign();
     if (name == "svg" || name == "math") {
-      FlushFalseTagStarts();
-      if (!SelfClosing(at, end)) foreign_.push_back({name, name == "svg", false});
+      FinishTag(at, end, sides, false);
+      if (!SelfClosing(at, end)) {
+        foreign_.push_back({name, name == "svg", false});
+        edges_.ForeignRoot(foreign_.size() - 1);
+      }
       return end;
     }
     if (OneOf(name, {"title", "textarea", "style", "xmp", "iframe", "noembed", "noframes",
                      "noscript", "script", "plaintext"})) {
-      return TextElement(at, end, name);
+      return TextElement(at, end, name, sides);
     }
     OpenElementSpans(at, end, name);
-    FlushFalseTagStarts();
+    FinishTag(at, end, sides, name == "table");
     return end;
   }
 
   // An element whose content is text, from its start tag [at, end): the
   // element's span, the text's span, and the end tag next.
-  std::size_t TextElement(std::size_t at, std::size_t end, const std::string& name) {
+  std::size_t TextElement(std::size_t at, std::size_t end, const std::string& name,
+                          unsigned char sides) {
     unsigned char element = Span::kTextContent;
     if (OneOf(name, {"textarea", "xmp", "plaintext"})) element |= Span::kWhitespaceShows;
     if (name == "script") element |= Span::kScript;
     const std::size_t element_span = outline_.spans.size();
     Add(Span::kElement, at, text_.size());
     outline_.spans.back().element = element;
-    FlushFalseTagStarts();
+    FinishTag(at, end, sides, false);
     std::size_t content_end = kNotFound;
     if (name == "script") {
       content_end = FindScriptEnd(text_, end);
@@ -414,6 +476,7 @@ class OutlineBuilder {
     const std::size_t text_end = content_end == kNotFound ? text_.size() : content_end;
     const std::size_t text_span = outline_.spans.size();
     Add(Span::kText, end, text_end);
+    if (name == "style") StyleStrings(end, text_end);
     if (name == "script") {
       const bool collapsible = IsJavaScript(text_, at, end) &&
                                std::memchr(text_.data() + end, '`', text_end - end) == nullptr;
@@ -423,6 +486,47 @@ class OutlineBuilder {
     if (content_end == kNotFound) return text_.size();
     open_.push_back({element_span, name, 1, end});
     return content_end;
+  }
+
+  // The strings of the style sheet [begin, end) as markup, whole to every
+  // pass (CSS Syntax 3, 4.3): a blank or a line break in a string is part of
+  // its value, and one that ends a string unclosed ends it. Comments are passed over, so a quote in
+  // one opens nothing; an escape outside a string ("\\ " in a name) is kept with the byte it
+  // escapes.
+  void StyleStrings(std::size_t begin, std::size_t end) {
+    std::size_t pos = begin;
+    while (pos < end) {
+      pos = FindFirstOf(text_.data(), pos, end, ByteSet::Of('/', '"', '\'', '\\'));
+      if (pos >= end) return;
+      const char c = text_[pos];
+      if (c == '/') {
+        if (pos + 1 < end && text_[pos + 1] == '*') {
+          const std::size_t close = text_.substr(0, end).find("*/", pos + 2);
+          pos = close == kNotFound ? end : close + 2;
+        } else {
+          ++pos;
+        }
+      } else if (c == '\\') {
+        if (pos + 1 < end && (text_[pos + 1] == ' ' || text_[pos + 1] == '\t')) {
+          Add(Span::kMarkup, pos, pos + 2);
+        }
+        pos += 2;
+      } else {
+        const std::size_t open = pos++;
+        while (pos < end && text_[pos] != c && text_[pos] != '\n' && text_[pos] != '\r' &&
+               text_[pos] != '\f') {
+          // An escape; "\\" and CR LF continue the string on the next line.
+          pos += text_.compare(pos, 3, "\\\r\n") == 0 ? 3 : text_[pos] == '\\' ? 2 : 1;
+        }
+        pos = std::min(pos, end);
+        if (pos < end) {
+          // The closing quote, or the line break that ends the string
+          // unclosed: without it the string would run on.
+          pos += text_.compare(pos, 2, "\r\n") == 0 ? 2 : 1;
+        }
+        Add(Span::kMarkup, open, pos);
+      }
+    }
   }
 
   // The element spans a start tag opens: pre (and names that begin so) and
@@ -452,19 +556,54 @@ class OutlineBuilder {
     const std::size_t span = outline_.spans.size();
     Add(Span::kElement, at, text_.size());
     outline_.spans.back().element = element;
-    open_.push_back({span, std::string(end_name), 1, end});
+    open_.push_back({span, std::string(end_name), 1, end, name == end_name && name != "script"});
   }
 
   std::size_t EndTag(std::size_t at) {
     TagScanner scanner;
     bool closed = false;
     const std::size_t end = ReadTag(at, scanner, closed);
-    FlushFalseTagStarts();
-    if (!closed) return text_.size();
+    if (!closed) {
+      FinishTag(at, end, 0, false);
+      return text_.size();
+    }
     const std::string name = LoweredName(scanner.name());
+    bool html = true;  // an HTML element's end tag
+    if (InForeign()) {
+      if (name == "br" || name == "p") {
+        LeaveForeignContent();
+      } else {
+        // Up to the nearest integration point, the innermost of that name;
+        // with none, the end tag is read as HTML.
+        for (std::size_t k = foreign_.size(); k-- > 0 && !foreign_[k].island;) {
+          if (foreign_[k].name == name) {
+            foreign_.resize(k);
+            edges_.ForeignClosed(k);
+            html = false;
+            break;
+          }
+        }
+      }
+    } else if (!foreign_.empty() && foreign_.back().name == name) {
+      foreign_.pop_back();  // the integration point itself ends
+      edges_.ForeignClosed(foreign_.size());
+      html = false;
+    }
+    unsigned char sides = 0;
+    if (html) {
+      sides = edges_.EndTag(name);
+      FormattingEnd(name);
+      CloseForeign();
+    } else if (IsBlockElementName(name)) {
+      sides = Span::kJoinsBefore | Span::kJoinsAfter;  // no HTML element's
+    }
     for (std::size_t k = open_.size(); k-- > 0;) {
       Open& open = open_[k];
-      if (open.end_name != name || --open.depth > 0) continue;
+      if (open.end_name != name) continue;
+      // A </pre> the tree builder ignores (no pre in scope, as inside a
+      // table's cell) leaves the pre open.
+      if (open.exact && !(html && edges_.Closed())) break;
+      if (--open.depth > 0) continue;
       Span& span = outline_.spans[open.span];
       span.end = static_cast<std::int64_t>(end);
       if (name == "script" && !(span.element & Span::kTextContent)) {
@@ -476,34 +615,68 @@ class OutlineBuilder {
       open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(k));
       break;
     }
-    if (InForeign()) {
-      if (name == "br" || name == "p") {
-        LeaveForeignContent();
-      } else {
-        // Up to the nearest integration point, the innermost of that name.
-        for (std::size_t k = foreign_.size(); k-- > 0 && !foreign_[k].island;) {
-          if (foreign_[k].name == name) {
-            foreign_.resize(k);
-            break;
-          }
-        }
-      }
-    } else if (!foreign_.empty() && foreign_.back().name == name) {
-      foreign_.pop_back();  // the integration point itself ends
-    }
+    const std::size_t tag = FinishTag(at, end, sides, false);
+    if (tag != kNotFound && html) edges_.EndTagSpan(tag);
     return end;
+  }
+
+  // The names of the three pairs: b, strong, i, em, s, strike as 0 to 5, a
+  // pair's short name first; -1 for any other.
+  static int FormattingIndex(std::string_view name) {
+    if (name.empty() || name.size() > 6 ||
+        (name[0] != 'b' && name[0] != 's' && name[0] != 'i' && name[0] != 'e')) {
+      return -1;
+    }
+    static constexpr std::array<std::string_view, 6> kNames = {"b",  "strong", "i",
+                                                               "em", "s",      "strike"};
+    const auto found = std::find(kNames.begin(), kNames.end(), name);
+    return found == kNames.end() ? -1 : static_cast<int>(found - kNames.begin());
+  }
+
+  // A start tag of a pair's name. A browser keeps at most three like
+  // elements open in its list (Noah's Ark): once both names are one, a
+  // fourth would drop another than it does now.
+  void FormattingStart(int k) {
+    std::vector<std::uint64_t>& own = formatting_[static_cast<std::size_t>(k)];
+    const std::vector<std::uint64_t>& others = formatting_[static_cast<std::size_t>(k ^ 1)];
+    if (!others.empty() && own.size() + others.size() >= 3) {
+      outline_.names_kept |= static_cast<unsigned char>(1u << (k / 2));
+    }
+    own.push_back(++opened_);
+  }
+
+  // An end tag of a pair's name closes the latest element of that name; it
+  // would close the latest of either name once both are one.
+  void FormattingEnd(std::string_view name) {
+    const int k = FormattingIndex(name);
+    if (k < 0) return;
+    const int other = k ^ 1;
+    std::vector<std::uint64_t>& own = formatting_[static_cast<std::size_t>(k)];
+    const std::vector<std::uint64_t>& others = formatting_[static_cast<std::size_t>(other)];
+    if (!others.empty() && (own.empty() || others.back() > own.back())) {
+      outline_.names_kept |= static_cast<unsigned char>(1u << (k / 2));
+    }
+    if (!own.empty()) own.pop_back();
   }
 
   // Back to HTML: to the nearest integration point, or out of all foreign
   // elements.
   void LeaveForeignContent() {
     while (InForeign()) foreign_.pop_back();
+    edges_.ForeignClosed(foreign_.size());
   }
 
   std::string_view text_;
   Outline outline_;
-  std::vector<Foreign> foreign_;  // innermost last; empty in HTML
+  std::vector<ForeignElement> foreign_;  // innermost last; empty in HTML
+  BlockEdges edges_;
   std::vector<Open> open_;
+  // For Outline::names_kept: the open formatting elements of the three
+  // pairs, by name, each as the order in which it opened (13.2.4.3, the
+  // list of active formatting elements, without its markers and Noah's
+  // Ark).
+  std::array<std::vector<std::uint64_t>, 6> formatting_;
+  std::uint64_t opened_ = 0;
   std::vector<std::size_t> false_tag_starts_;  // of the tag just read
 };
 

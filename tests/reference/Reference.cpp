@@ -173,6 +173,16 @@ Tag TokenizeTag(const std::string& text, Index start) {
 
 // ---------------------------------------------------------------- ReplaceAll
 
+// Whether `text` begins with a byte-order mark's bytes.
+bool BeginsWithByteOrderMark(std::string_view text) {
+  for (std::string_view mark :
+       {std::string_view("\xEF\xBB\xBF"), std::string_view("\xFE\xFF"),
+        std::string_view("\xFF\xFE"), std::string_view("\0\0\xFE\xFF", 4)}) {
+    if (text.substr(0, mark.size()) == mark) return true;
+  }
+  return false;
+}
+
 // The tag start: "<" and a letter, or "</" and a letter.
 bool IsTagStart(const std::string& text, Index at) {
   if (at + 1 >= Length(text) || text[at] != '<') return false;
@@ -192,15 +202,15 @@ bool IsBlockTag(const std::string& text, Index at) {
   }
   if (p >= Length(text)) return false;
   for (const char* block :
-       {"address", "article",  "aside",    "blockquote", "body",       "br",     "caption",
-        "center",  "col",      "colgroup", "dd",         "details",    "dialog", "dir",
-        "div",     "dl",       "dt",       "fieldset",   "figcaption", "figure", "footer",
-        "form",    "frame",    "frameset", "h1",         "h2",         "h3",     "h4",
-        "h5",      "h6",       "head",     "header",     "hgroup",     "hr",     "html",
-        "legend",  "li",       "listing",  "main",       "menu",       "nav",    "noframes",
-        "ol",      "optgroup", "option",   "p",          "plaintext",  "pre",    "search",
-        "section", "summary",  "table",    "tbody",      "td",         "tfoot",  "th",
-        "thead",   "title",    "tr",       "ul",         "xmp"}) {
+       {"address", "article",  "aside",     "blockquote", "body",    "br",      "caption",
+        "center",  "col",      "colgroup",  "dd",         "details", "dir",     "div",
+        "dl",      "dt",       "fieldset",  "figcaption", "figure",  "footer",  "form",
+        "frame",   "frameset", "h1",        "h2",         "h3",      "h4",      "h5",
+        "h6",      "head",     "header",    "hgroup",     "hr",      "html",    "legend",
+        "li",      "listing",  "main",      "menu",       "nav",     "ol",      "optgroup",
+        "option",  "p",        "plaintext", "pre",        "search",  "section", "summary",
+        "table",   "tbody",    "td",        "tfoot",      "th",      "thead",   "tr",
+        "ul",      "xmp"}) {
     if (name == block) return true;
   }
   return false;
@@ -248,6 +258,9 @@ struct Mark {
   bool whole = false;
   bool text_content = false;
   bool false_tag = false;
+  bool markup = false;
+  bool tag_span = false;    // in a tag span (every doctype has one)
+  unsigned char sides = 0;  // of the block element's tag it lies in, as the outline says
   // A webbot comment of this many bytes begins here, for a call that
   // removes them (they stay whole until then).
   Index webbot = 0;
@@ -272,6 +285,7 @@ bool LeftWhole(const Span& span, const Leaves& leaves) {
              (leaves.scripts_but_collapsible && (span.element & Span::kScript) != 0 &&
               !span.collapsible);
     case Span::kFalseTagStart:
+    case Span::kTag:
       return false;
   }
   return false;
@@ -287,6 +301,11 @@ std::vector<Mark> OutlineMarks(const std::string& text, const Leaves& leaves) {
       mark.whole = mark.whole || LeftWhole(span, leaves);
       mark.text_content = mark.text_content || span.kind == Span::kText;
       mark.false_tag = mark.false_tag || span.kind == Span::kFalseTagStart;
+      mark.markup = mark.markup || span.kind == Span::kMarkup;
+      if (span.kind == Span::kTag) {
+        mark.sides = span.sides;
+        mark.tag_span = true;
+      }
     }
   }
   // A webbot comment goes where the scan meets it, not inside anything else
@@ -347,6 +366,8 @@ class MarkedText {
     Mark mark = marks_[at];
     if (mark.role != Mark::kNone) mark.role = Mark::kInside;
     mark.false_tag = false;
+    mark.markup = false;
+    mark.tag_span = false;
     mark.webbot = 0;
     text_.replace(at, count, with);
     marks_.erase(marks_.begin() + at, marks_.begin() + at + count);
@@ -361,15 +382,36 @@ class MarkedText {
 
 // An occurrence of `length` bytes at `at`, to be deleted: it goes next to a
 // blank, a line break or an end of the text, and next to a tag only when
-// that tag is a block boundary (no "<" or ">" in an element's text content
-// is a tag's, nor a "<" inside a tag). A missing neighbour counts as a blank.
+// that tag is a block edge on that side (no "<" or ">" in an element's text
+// content is a tag's, nor a "<" inside a tag), or when it is all there is
+// between two tags in a table's text. A missing neighbour counts as a
+// blank.
 bool Deletes(const std::string& text, Index at, Index length, const MarkedText& marks) {
   const char before = at == 0 ? ' ' : text[at - 1];
   const char after = at + length >= Length(text) ? ' ' : text[at + length];
+  // Nothing goes that would leave a byte-order mark opening the page.
+  if (at == 0 && BeginsWithByteOrderMark(std::string_view(text).substr(at + length))) {
+    return false;
+  }
   if (before == ' ' || after == ' ' || after == '\r' || after == '\n') return true;
-  if (before == '>' && !marks[at - 1].text_content && IsBlockTagEnd(text, at - 1)) return true;
-  return after == '<' && !marks[at + length].text_content && !marks[at + length].false_tag &&
-         IsBlockTag(text, at + length);
+  // A ">" in text content, or one that ends a comment, ends no tag.
+  const bool left_tag = before == '>' && !marks[at - 1].text_content &&
+                        !(marks[at - 1].markup && !marks[at - 1].tag_span) &&
+                        IsBlockTagEnd(text, at - 1);
+  const unsigned char left = left_tag ? marks[at - 1].sides : 0;
+  if (left_tag && !(left & Span::kJoinsAfter)) return true;
+  if (after != '<' || marks[at + length].text_content || marks[at + length].false_tag) {
+    return false;
+  }
+  const bool right_tag = IsBlockTag(text, at + length);
+  const unsigned char right = right_tag ? marks[at + length].sides : 0;
+  if (right_tag && !(right & Span::kJoinsBefore)) return true;
+  const char opens = at + length + 1 < Length(text) ? text[at + length + 1] : ' ';
+  const bool markup_next =
+      IsLetter(opens) || opens == '!' || opens == '?' ||
+      (opens == '/' && at + length + 2 < Length(text) && text[at + length + 2] != '>');
+  return (left_tag && (left & Span::kTableTextAfter) && markup_next) ||
+         (right_tag && (right & Span::kTableTextBefore) && (left_tag || marks[at - 1].markup));
 }
 
 }  // namespace
@@ -380,7 +422,9 @@ void ReplaceAll(std::string& text, std::string_view search, std::string_view rep
   const bool cr_call = search[0] == '\r';
   Leaves leaves;
   if (!in_blocks) leaves.elements |= Span::kWhitespaceShows;
-  if (skip_scripts) leaves.elements |= Span::kScript;
+  // A rename leaves whole the text content of every element (real scripts
+  // among them), but no element named "script...": it holds tags.
+  if (skip_scripts && search[0] != '<') leaves.elements |= Span::kScript;
   leaves.scripts_but_collapsible = !skip_scripts;
   leaves.text_content = search[0] == '<';
   leaves.webbots_too = !(cr_call && webbots);
@@ -389,7 +433,8 @@ void ReplaceAll(std::string& text, std::string_view search, std::string_view rep
   if (Length(text) <= 0) return;
   while (true) {
     bool step8 = true;  // whether the scan moves on by one at the end of the turn
-    if (marks[i].webbot > 0) {
+    if (marks[i].webbot > 0 &&
+        !(i == 0 && BeginsWithByteOrderMark(std::string_view(text).substr(i + marks[i].webbot)))) {
       // A webbot comment goes whole; the next turn starts where it was.
       marks.Erase(i, marks[i].webbot);
       step8 = false;
@@ -429,8 +474,16 @@ void ReplaceAll(std::string& text, std::string_view search, std::string_view rep
         }
       }
       if (step7 && cr_call && text[i] == '<') {
-        // Passed over to the first ">", but never into what is left whole.
-        while (i < Length(text) && text[i] != '>' && !marks[i].whole) ++i;
+        // Passed over to the first ">", but never into what is left whole,
+        // and a "<" that starts no tag not past the next "<".
+        const bool no_tag = !marks[i].in_tag &&
+                            !(IsTagStart(text, i) && !marks[i].text_content && !marks[i].false_tag);
+        ++i;
+        while (i < Length(text) && text[i] != '>' && !marks[i].whole &&
+               !(no_tag && text[i] == '<')) {
+          ++i;
+        }
+        if (i < Length(text) && no_tag && text[i] == '<') step8 = false;
         if (i < Length(text) && marks[i].whole) {
           step8 = false;
         } else if (i < Length(text) && marks[i].role == Mark::kInside) {
@@ -581,12 +634,20 @@ std::string Compress(std::string_view document, const Options& o) {
     ReplaceAll(text, " >", ">", false, true, w, Match::kBeforeTagEnd);
   }
   if (o.simple_tags) {
-    ReplaceAll(text, "<strong", "<b", true, true, w, Match::kWholeTagName);
-    ReplaceAll(text, "</strong>", "</b>", true, true, w);
-    ReplaceAll(text, "<em", "<i", true, true, w, Match::kWholeTagName);
-    ReplaceAll(text, "</em>", "</i>", true, true, w);
-    ReplaceAll(text, "<strike", "<s", true, true, w, Match::kWholeTagName);
-    ReplaceAll(text, "</strike>", "</s>", true, true, w);
+    // A pair whose tags are misnested with each other keeps its long name.
+    const unsigned char kept = BuildOutline(text).names_kept;
+    if (!(kept & kKeepStrong)) {
+      ReplaceAll(text, "<strong", "<b", true, true, w, Match::kWholeTagName);
+      ReplaceAll(text, "</strong", "</b", true, true, w, Match::kWholeTagName);
+    }
+    if (!(kept & kKeepEm)) {
+      ReplaceAll(text, "<em", "<i", true, true, w, Match::kWholeTagName);
+      ReplaceAll(text, "</em", "</i", true, true, w, Match::kWholeTagName);
+    }
+    if (!(kept & kKeepStrike)) {
+      ReplaceAll(text, "<strike", "<s", true, true, w, Match::kWholeTagName);
+      ReplaceAll(text, "</strike", "</s", true, true, w, Match::kWholeTagName);
+    }
   }
   if (o.center) {
     ConvertCenteredParagraphs(text, "<p align=center>", "<center>", "</p>", "</center>");

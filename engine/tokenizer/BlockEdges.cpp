@@ -1,0 +1,276 @@
+// Block edges along the tokenizer's scan; see BlockEdges.h.
+
+#include "BlockEdges.h"
+
+#include <algorithm>
+
+#include "ByteClasses.h"
+#include "TagBoundaries.h"
+
+namespace velmar {
+namespace {
+
+constexpr unsigned char kJoins = Span::kJoinsBefore | Span::kJoinsAfter;
+
+bool OneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool IsHeading(std::string_view name) {
+  return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
+}
+
+// The parts of a table, which a browser ignores outside one.
+bool IsTablePart(std::string_view name) {
+  return OneOf(name, {"caption", "colgroup", "col", "tbody", "thead", "tfoot", "tr", "td", "th"});
+}
+
+// Where text is a table's own, moved out before the table when it is more
+// than whitespace (13.2.6.4.9).
+bool HoldsTableText(std::string_view name) {
+  return OneOf(name, {"table", "tbody", "thead", "tfoot", "tr", "colgroup"});
+}
+
+// Start tags that keep the page's content from beginning (convention 3).
+bool BelongsInHead(std::string_view name) {
+  return OneOf(name,
+               {"html", "head", "title", "meta", "link", "style", "script", "base", "basefont",
+                "bgsound", "noscript", "noframes", "template", "frameset", "frame"});
+}
+
+// The elements besides the blocks that the stack holds: those that bound a
+// scope, and select.
+bool IsBoundOrSelect(std::string_view name) {
+  return OneOf(name, {"applet", "marquee", "object", "select", "template"});
+}
+
+// Start tags a table takes in place; any other is moved out before it.
+bool StaysInTable(std::string_view name) {
+  return IsTablePart(name) || OneOf(name, {"table", "script", "style", "template", "form"});
+}
+
+}  // namespace
+
+bool BlockEdges::InTableText() const {
+  return !stack_.empty() && HoldsTableText(stack_.back().name);
+}
+
+void BlockEdges::Foster() {
+  for (std::size_t k = stack_.size(); k-- > 0;) {
+    if (stack_[k].name == "table") {
+      if (stack_[k].ref != kNone) spans_[stack_[k].ref].sides |= Span::kJoinsBefore;
+      return;
+    }
+  }
+}
+
+void BlockEdges::Text(std::string_view text) {
+  if (!prologue_ && !InTableText() && closings_.empty()) return;
+  const bool words =
+      std::any_of(text.begin(), text.end(), [](char c) { return !IsHtmlWhitespace(c); });
+  if (!words) return;
+  begun_ = true;
+  prologue_ = false;
+  closings_.clear();
+  if (InTableText()) Foster();
+}
+
+void BlockEdges::Push(std::string_view name) {
+  stack_.push_back({std::string(name), kNone});
+  if (name == "table") ++tables_;
+  if (name == "select") ++selects_;
+  if (name == "template") ++templates_;
+}
+
+void BlockEdges::PopTo(std::size_t k) {
+  while (stack_.size() > k) {
+    const Entry& top = stack_.back();
+    if (top.name == "table") --tables_;
+    if (top.name == "select") --selects_;
+    if (top.name == "template") --templates_;
+    if ((top.name == "svg" || top.name == "math") && top.ref != kNone) {
+      foreign_limit_ = std::min(foreign_limit_, top.ref);
+    }
+    stack_.pop_back();
+  }
+}
+
+void BlockEdges::PopUntilTop(std::initializer_list<std::string_view> names) {
+  std::size_t k = stack_.size();
+  while (k > 0 && !OneOf(stack_[k - 1].name, names)) --k;
+  if (k > 0) PopTo(k);
+}
+
+std::size_t BlockEdges::Find(std::string_view name) const {
+  const bool table_scope = name == "table" || IsTablePart(name);
+  // The end tags the tree builder has no rule of their own for close only
+  // the current node, or one with nothing but such elements above it.
+  const bool current_only = OneOf(name, {"option", "optgroup", "legend"});
+  for (std::size_t k = stack_.size(); k-- > 0;) {
+    const std::string& open = stack_[k].name;
+    if (open == name || (IsHeading(name) && IsHeading(open))) return k;
+    if (current_only && !OneOf(open, {"option", "optgroup", "legend"})) return kNone;
+    if (open == "svg" || open == "math") {
+      const std::size_t depth = stack_[k].ref;
+      const bool island = std::any_of(
+          foreign_.begin() + static_cast<std::ptrdiff_t>(std::min(depth, foreign_.size())),
+          foreign_.end(), [](const auto& f) { return f.island; });
+      if (island) return kNone;
+      continue;
+    }
+    if (table_scope) {
+      if (OneOf(open, {"table", "template"})) return kNone;
+    } else if (OneOf(open,
+                     {"applet", "caption", "table", "td", "th", "marquee", "object", "template"}) ||
+               (name == "li" && OneOf(open, {"ol", "ul"}))) {
+      return kNone;
+    }
+  }
+  return kNone;
+}
+
+// Opens what a start tag opens and closes what it closes; the sides of a
+// tag the tree builder ignores.
+unsigned char BlockEdges::Place(std::string_view name) {
+  if (selects_ > 0) {
+    // Inside a select a browser drops the tags of other elements; another
+    // <select> ends it.
+    if (name == "select") {
+      if (const std::size_t k = Find(name); k != kNone) PopTo(k);
+    }
+    return kJoins;
+  }
+  if (templates_ > 0) {
+    if (name == "template") Push(name);
+    return kJoins;
+  }
+  if (OneOf(name, {"html", "head", "body", "frameset", "frame"})) return prologue_ ? 0 : kJoins;
+  if (IsTablePart(name)) {
+    if (tables_ == 0) return kJoins;
+    if (name == "td" || name == "th") {
+      PopUntilTop({"tr", "tbody", "thead", "tfoot", "table"});
+    } else if (name == "tr") {
+      PopUntilTop({"tbody", "thead", "tfoot", "table"});
+    } else if (name == "col") {
+      PopUntilTop({"colgroup", "table"});
+      return 0;  // a void element
+    } else {
+      PopUntilTop({"table"});
+    }
+    Push(name);
+    return 0;
+  }
+  if (name == "table") {
+    // In a table's text, a <table> ends that table first.
+    if (InTableText()) {
+      PopUntilTop({"table"});
+      PopTo(stack_.size() - 1);
+    }
+    Push(name);
+    return 0;
+  }
+  if (name == "form") {
+    if (form_) return kJoins;
+    form_ = true;
+  } else if (name == "li" || name == "dd" || name == "dt") {
+    // An open item of the same list closes, unless another block lies
+    // between (the "special" elements, but address, div and p).
+    for (std::size_t k = stack_.size(); k-- > 0;) {
+      const std::string& open = stack_[k].name;
+      if (name == "li" ? open == "li" : (open == "dd" || open == "dt")) {
+        PopTo(k);
+        break;
+      }
+      if (!OneOf(open, {"address", "div", "option", "optgroup"})) break;
+    }
+  } else if (name == "option" || name == "optgroup") {
+    if (!stack_.empty() && stack_.back().name == "option") PopTo(stack_.size() - 1);
+    if (name == "optgroup" && !stack_.empty() && stack_.back().name == "optgroup") {
+      PopTo(stack_.size() - 1);
+    }
+  } else if (IsHeading(name)) {
+    if (!stack_.empty() && IsHeading(stack_.back().name)) PopTo(stack_.size() - 1);
+  }
+  if (OneOf(name, {"p", "br", "hr"})) return 0;  // </p> and </br> are edges wherever they stand
+  if (IsBlockElementName(name) || IsBoundOrSelect(name)) Push(name);
+  return 0;
+}
+
+unsigned char BlockEdges::StartTag(std::string_view name) {
+  foreign_limit_ = kNone;
+  begun_ = true;
+  closings_.clear();
+  const bool table_text_before = InTableText();
+  if (table_text_before && !StaysInTable(name)) Foster();
+  // Most tags are inline ones, which the stack does not hold.
+  const bool block = IsBlockElementName(name);
+  unsigned char sides = block || IsBoundOrSelect(name) ? Place(name) : 0;
+  if (prologue_ && !BelongsInHead(name)) prologue_ = false;
+  if (!block) return 0;
+  if (table_text_before) sides |= Span::kJoinsBefore | Span::kTableTextBefore;
+  if (InTableText()) sides |= Span::kJoinsAfter | Span::kTableTextAfter;
+  return sides;
+}
+
+unsigned char BlockEdges::EndTag(std::string_view name) {
+  foreign_limit_ = kNone;
+  closed_ = false;
+  begun_ = true;
+  closes_page_ = name == "body" || name == "html";
+  if (!closes_page_) closings_.clear();
+  if (!IsBlockElementName(name) && !IsBoundOrSelect(name)) return 0;
+  const bool table_text_before = InTableText();
+  unsigned char sides = 0;
+  if ((selects_ > 0 && name != "select") || (templates_ > 0 && name != "template")) {
+    sides = kJoins;
+  } else if (name == "p" || name == "br") {
+    sides = 0;
+  } else if (OneOf(name, {"html", "head", "body", "frameset"})) {
+    sides = prologue_ ? 0 : kJoins;
+  } else if (name == "form") {
+    // Only the form leaves the stack; what is open inside it stays open.
+    form_ = false;
+    const std::size_t k = Find(name);
+    if (k != kNone) stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(k));
+    sides = kJoins;
+  } else if (OneOf(name, {"hr", "col", "frame"})) {
+    sides = kJoins;
+  } else if (const std::size_t k = Find(name); k != kNone) {
+    PopTo(k);
+    closed_ = true;
+  } else {
+    sides = kJoins;
+  }
+  if (!IsBlockElementName(name)) return 0;
+  if (table_text_before) sides |= Span::kJoinsBefore | Span::kTableTextBefore;
+  if (InTableText()) sides |= Span::kJoinsAfter | Span::kTableTextAfter;
+  return sides;
+}
+
+void BlockEdges::TableTag(std::size_t span) {
+  if (!stack_.empty() && stack_.back().name == "table") stack_.back().ref = span;
+}
+
+void BlockEdges::EndTagSpan(std::size_t span) {
+  if (closes_page_) closings_.push_back(span);
+}
+
+void BlockEdges::Finish() {
+  for (const std::size_t span : closings_) spans_[span].sides = 0;
+}
+
+void BlockEdges::ForeignRoot(std::size_t depth) {
+  stack_.push_back({foreign_[depth].svg ? "svg" : "math", depth});
+}
+
+void BlockEdges::ForeignClosed(std::size_t depth) {
+  for (std::size_t k = 0; k < stack_.size(); ++k) {
+    const Entry& entry = stack_[k];
+    if ((entry.name == "svg" || entry.name == "math") && entry.ref != kNone && entry.ref >= depth) {
+      PopTo(k);
+      return;
+    }
+  }
+}
+
+}  // namespace velmar

@@ -1,0 +1,117 @@
+// Which tags of block elements make block edges in the tree a browser
+// builds (Outline.h, conventions 5 to 8), followed along the tokenizer's
+// one scan.
+//
+// Conventions:
+//  1. The stack holds the open block elements, the elements that bound a
+//     scope (table, td, th, caption, applet, marquee, object, template),
+//     select, and one entry for each <svg> or <math> opened from HTML. No
+//     inline element is on it: an element the browser has closed may still
+//     be, and the end tags that would close it count as edges; so every
+//     rule that closes an element closes at least what the browser does
+//     (<li> closes an open li, <td> the open cell, ...).
+//  2. An end tag is an edge when an element of its name is open in its
+//     scope (13.2.4.2): for </li> up to ul or ol, for a table's parts up to
+//     a table, else up to the elements that bound a scope. A root of
+//     foreign content bounds the scope when an HTML integration point is
+//     open in it.
+//  3. "The page's content has begun" at the first word, or at the first
+//     start tag that does not belong in the head (<body> included).
+//  4. Sides are only ever added: a side marked joining stays so; but for
+//     </body> and </html>, which join only what comes after them.
+
+#ifndef VELMAR_ENGINE_TOKENIZER_BLOCKEDGES_H_
+#define VELMAR_ENGINE_TOKENIZER_BLOCKEDGES_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Outline.h"
+
+namespace velmar {
+
+// An open element of foreign content: SVG or MathML, or an HTML
+// integration point inside one, where HTML is read again.
+struct ForeignElement {
+  std::string name;  // lower case
+  bool svg;
+  bool island;
+};
+
+class BlockEdges {
+ public:
+  // `spans`: the outline being built, for the <table> tags whose left side
+  // turns out to join; `foreign`: the tokenizer's open foreign elements.
+  BlockEdges(std::vector<Span>& spans, const std::vector<ForeignElement>& foreign)
+      : spans_(spans), foreign_(foreign) {}
+
+  // Text the tokenizer reads as characters, between two tags.
+  void Text(std::string_view text);
+  // An HTML start tag or end tag, by its name in lower case: the sides of
+  // its tag (a set of Span::Sides; 0 for a tag that is not a block
+  // element's, or one that is an edge on both sides).
+  unsigned char StartTag(std::string_view name);
+  unsigned char EndTag(std::string_view name);
+  // The sides of a doctype: one after anything but whitespace and comments
+  // is no doctype to the tree builder, and no edge.
+  unsigned char Doctype() const { return begun_ ? Span::kJoinsBefore | Span::kJoinsAfter : 0; }
+  // Whether text here would be a table's own text (convention 6 of
+  // Outline.h).
+  bool InTableText() const;
+  // The tag span of the <table> that StartTag has just read.
+  void TableTag(std::size_t span);
+  // Whether the last EndTag closed an element of its name (so a </pre> a
+  // browser ignores does not end a pre).
+  bool Closed() const { return closed_; }
+  // The tag span of the end tag that EndTag has just read.
+  void EndTagSpan(std::size_t span);
+  // At the end of the text: </body> and </html> with nothing after them
+  // but whitespace, comments and each other are edges after all.
+  void Finish();
+
+  // An <svg> or <math> opened from HTML, as foreign element number `depth`.
+  void ForeignRoot(std::size_t depth);
+  // Foreign elements closed by the tokenizer, down to `depth` open: the
+  // roots at or above it close, with everything opened inside them.
+  void ForeignClosed(std::size_t depth);
+  // How many foreign elements may stay open after the last StartTag or
+  // EndTag, which may have closed a root; the tokenizer closes the rest.
+  std::size_t ForeignLimit() const { return foreign_limit_; }
+
+ private:
+  struct Entry {
+    std::string name;
+    std::size_t ref = kNone;  // a <table>'s tag span; a foreign root's depth
+  };
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  void Foster();
+  void Push(std::string_view name);
+  // Closes the entries from `k` up.
+  void PopTo(std::size_t k);
+  // Closes entries until the top one is named in `names`.
+  void PopUntilTop(std::initializer_list<std::string_view> names);
+  // The entry that an end tag `name` closes (convention 2), or kNone.
+  std::size_t Find(std::string_view name) const;
+  unsigned char Place(std::string_view name);
+
+  std::vector<Span>& spans_;
+  const std::vector<ForeignElement>& foreign_;
+  std::vector<Entry> stack_;
+  int tables_ = 0;
+  int selects_ = 0;
+  int templates_ = 0;
+  bool form_ = false;     // the form element pointer is set
+  bool prologue_ = true;  // the page's content has not begun (convention 3)
+  bool begun_ = false;    // a tag or a word has come
+  std::size_t foreign_limit_ = kNone;
+  bool closed_ = false;
+  bool closes_page_ = false;           // the last end tag was </body> or </html>
+  std::vector<std::size_t> closings_;  // their spans since the last content
+};
+
+}  // namespace velmar
+
+#endif  // VELMAR_ENGINE_TOKENIZER_BLOCKEDGES_H_

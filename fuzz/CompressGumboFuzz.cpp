@@ -1,0 +1,87 @@
+// Fuzz target: the whole of Compress judged by a browser's parser. Each
+// input is compressed with the options its first byte gives; Gumbo reads
+// the page before and after, and --verify's own comparator (verify/
+// PageVerifier.h, not a copy) must find that they read the same.
+//
+// Gumbo 0.10.1 takes an end tag of a name it does not know for the end tag
+// of any element it does not know (</x> closes <m>), where a browser
+// compares the names; and it ends a tag name at a vertical tab. A page
+// with either is not one Gumbo can judge, and is passed over.
+//
+// The centre pass is left out: it pairs <p align=center> with the next
+// </p> by position, on purpose, whatever the tree says, and --verify
+// judges that page by page. The comparator's rules are the differences
+// allowed, and nothing else.
+
+#include <gumbo.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "HTMLCompressor.h"
+#include "PageVerifier.h"
+
+namespace {
+
+constexpr std::size_t kMostBytes = 4096;
+
+// Whether `page` holds a tag name with a vertical tab, which Gumbo 0.10.1
+// ends the name at (a browser does not: <textarea\v> is no textarea).
+bool HasVerticalTabInName(std::string_view page) {
+  for (std::size_t at = page.find('<'); at != std::string_view::npos; at = page.find('<', at + 1)) {
+    std::size_t end = at + 1;
+    if (end < page.size() && page[end] == '/') ++end;
+    while (end < page.size() && page[end] != '>' && page[end] != '/' && page[end] != ' ' &&
+           page[end] != '\t' && page[end] != '\n' && page[end] != '\r' && page[end] != '\f') {
+      if (page[end] == '\v') return true;
+      ++end;
+    }
+  }
+  return false;
+}
+
+// Whether `page` holds an end tag whose name Gumbo does not know.
+bool HasUnknownEndTag(std::string_view page) {
+  for (std::size_t at = page.find("</"); at != std::string_view::npos;
+       at = page.find("</", at + 2)) {
+    std::size_t end = at + 2;
+    while (end < page.size() && page[end] != '>' && page[end] != '/' && page[end] != ' ' &&
+           page[end] != '\t' && page[end] != '\n' && page[end] != '\r' && page[end] != '\f') {
+      ++end;
+    }
+    if (end == at + 2 || end >= page.size()) continue;
+    std::string name(page.substr(at + 2, end - at - 2));
+    if (gumbo_tag_enum(name.c_str()) == GUMBO_TAG_UNKNOWN) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0 || size > kMostBytes) return 0;
+  const unsigned options = data[0];
+  const std::string_view page(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if (HasUnknownEndTag(page) || HasVerticalTabInName(page)) return 0;
+  velmar::THTMLCompressor compressor;
+  compressor.SetSimpleTags(options & 1);
+  compressor.SetCenter(false);
+  compressor.SetInvCommas(options & 4);
+  compressor.SetSpaces(options & 8);
+  compressor.SetReturns(options & 16);
+  compressor.SetAllReturns(options & 32);
+  compressor.SetWebbots(options & 64);
+  if (!compressor.LoadFromMemory({page.data(), page.size()})) return 0;
+  compressor.Compress();
+  const std::optional<velmar::verify::Difference> difference =
+      velmar::verify::Compare(page, compressor.Document());
+  if (!difference) return 0;
+  std::fprintf(stderr, "options %u: %s at line %u, column %u\n", options, difference->what.c_str(),
+               difference->line, difference->column);
+  std::abort();
+}
