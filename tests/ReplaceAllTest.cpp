@@ -241,6 +241,8 @@ TEST(ReplaceAllTest, OnlyTagsABrowserKeepsAreEdges) {
       {"a doctype after text", "x<!DOCTYPE html>\ny", kAllReturns, "x<!DOCTYPE html>\ny"},
       {"a comment that holds a tag", "a<!-- <p -->\nb", kAllReturns, "a<!-- <p -->\nb"},
       {"a block's name inside another tag", "a<a b=\">\"<p>\nb", kAllReturns, "a<a b=\">\"<p>\nb"},
+      {"text in an element moved out of a table", "<table><a>a<body>\n<e>b", kAllReturns,
+       "<table><a>a<body>\n<e>b"},
       {"a table's text joins across rows", "<table><tr><td>a</td>b\n</tr>\n<tr>\nc", kAllReturns,
        "<table><tr><td>a</td>b\n</tr><tr>\nc"},
   };

@@ -141,15 +141,18 @@ TEST(TokenizerTest, BlockEdges) {
   } cases[] = {
       {"tags that close what is open", "<div><p>a</p></div><br>", ""},
       {"an end tag with nothing open", "<div>a</div></div>", "tag(joins<,joins>):</div>"},
+      // A table's text that is whitespace alone is no text to join.
       {"a cell's end tag outside its table", "<table><tr><td><div>a</td></div></table>",
-       "tag(joins>,table>):<table> tag(joins<,joins>,table<,table>):<tr> "
+       "tag(joins<,joins>):</div>"},
+      {"a table's sides where its text moves out", "<table>b<tr><td>a</td></tr></table>",
+       "tag(joins<,joins>,table>):<table> tag(joins<,joins>,table<,table>):<tr> "
        "tag(joins<,table<):<td> tag(joins>,table>):</td> "
-       "tag(joins<,joins>,table<,table>):</div> tag(joins<,table<):</table>"},
+       "tag(joins<,joins>,table<,table>):</tr> tag(joins<,table<):</table>"},
       {"text in a table joins before it", "a<table>b</table>",
        "tag(joins<,joins>,table>):<table> tag(joins<,table<):</table>"},
       {"body after the content began", "<head></head><body>a<body></body>b",
        "tag(joins<,joins>):<body> tag(joins<,joins>):</body>"},
-      {"the page's last tags", "<p>a</p></body></html>", "tag():</body> tag():</html>"},
+      {"the page's last tags", "<p>a</p></body></html>", ""},
       {"an SVG element of a block's name", "<svg><section></section></svg>",
        "tag(joins<,joins>):<section> tag(joins<,joins>):</section>"},
       {"a late doctype", "a<!DOCTYPE html>",

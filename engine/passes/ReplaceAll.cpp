@@ -107,19 +107,21 @@ bool Deletes(InPlaceText& text, std::size_t after, const OutlineCursor& cursor) 
   if (before == ' ' || next == ' ' || next == '\r' || next == '\n') return true;
   const std::size_t previous = text.PreviousInput();
   const bool known = previous != InPlaceText::kNoInput;
+  // The outline is asked last: most tags next to a line break are no
+  // block's. A ">" in text content, or one that ends a comment (markup
+  // without a tag span, which every doctype has), ends no tag.
   unsigned char left = 0;  // the sides of a block element's tag before, if any
   bool left_tag = false;
-  // A ">" in text content, or one that ends a comment, ends no tag.
-  if (before == '>' &&
-      (!known || (!cursor.InTextContent(previous) &&
-                  (!cursor.InMarkup(previous) || cursor.TagAt(previous) != nullptr))) &&
-      EndsWithBlockTag(text.Before())) {
-    left_tag = true;
-    left = known ? cursor.TagSidesAt(previous) : 0;
-    if ((left & Span::kJoinsAfter) == 0) return true;
+  if (before == '>' && EndsWithBlockTag(text.Before())) {
+    const Span* tag = known ? cursor.TagAt(previous) : nullptr;
+    left_tag = !known || (!cursor.InTextContent(previous) &&
+                          (tag != nullptr || !cursor.InMarkup(previous)));
+    left = tag != nullptr ? tag->sides : 0;
+    if (left_tag && (left & Span::kJoinsAfter) == 0) return true;
   }
-  if (next != '<' || cursor.BeginsNothing(after)) return false;
+  if (next != '<') return false;
   const bool right_tag = IsBlockTagAt(input, after);
+  if ((!left_tag && !right_tag) || cursor.BeginsNothing(after)) return false;
   const unsigned char right = right_tag ? cursor.TagSidesAt(after) : 0;
   if (right_tag && (right & Span::kJoinsBefore) == 0) return true;
   // Whitespace alone between two tags in a table's text is never shown.

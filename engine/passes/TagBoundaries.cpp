@@ -48,17 +48,19 @@ constexpr std::array<std::string_view, kSlots> kBlockSlots = [] {
   return slots;
 }();
 
-// Whether `name` (lower case, not empty) is in kBlockNames.
-constexpr bool IsBlockName(std::string_view name) {
+// `name` (lower case, not empty) as kBlockNames holds it, or an empty view.
+constexpr std::string_view FindBlockName(std::string_view name) {
   for (std::size_t slot = SlotOf(name);; slot = (slot + 1) % kSlots) {
     const std::string_view candidate = kBlockSlots[slot];
-    if (candidate.empty()) return false;
+    if (candidate.empty()) return {};
     if (candidate.size() == name.size() &&
         std::equal(candidate.begin(), candidate.end(), name.begin())) {
-      return true;
+      return candidate;
     }
   }
 }
+
+constexpr bool IsBlockName(std::string_view name) { return !FindBlockName(name).empty(); }
 
 // Where a ">" or "<" nearest before the end of `text` lies, or npos.
 std::size_t LastAngle(std::string_view text) {
@@ -73,6 +75,10 @@ static_assert(std::all_of(kBlockNames.begin(), kBlockNames.end(), IsBlockName));
 }  // namespace
 
 bool IsBlockElementName(std::string_view name) { return !name.empty() && IsBlockName(name); }
+
+std::string_view BlockElementName(std::string_view name) {
+  return name.empty() ? std::string_view() : FindBlockName(name);
+}
 
 bool IsBlockTagAt(std::string_view text, std::size_t at) {
   if (at + 1 < text.size() && text[at + 1] == '!') return MatchesAt(text, at, "<!doctype");

@@ -12,6 +12,11 @@ namespace {
 
 constexpr unsigned char kJoins = Span::kJoinsBefore | Span::kJoinsAfter;
 
+// How deep the stack is looked into for an element to close: past it, an
+// end tag counts as ignored (a line break kept at most) and an item as not
+// open, so that every scan stays linear.
+constexpr std::size_t kDeepest = 256;
+
 bool OneOf(std::string_view name, std::initializer_list<std::string_view> names) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -51,17 +56,23 @@ bool StaysInTable(std::string_view name) {
 
 }  // namespace
 
-bool BlockEdges::InTableText() const {
-  return !stack_.empty() && HoldsTableText(stack_.back().name);
+bool BlockEdges::InTableText() const { return !stack_.empty() && stack_.back().table_text; }
+
+void BlockEdges::Foster(bool element) {
+  if (stack_.empty() || stack_.back().nearest_table == kNone) return;
+  Entry& table = stack_[stack_.back().nearest_table];
+  if (table.ref != kNone) spans_[table.ref].sides |= Span::kJoinsBefore;
+  table.moved_element = table.moved_element || element;
+  fostered_[table.table] = 1;
 }
 
-void BlockEdges::Foster() {
-  for (std::size_t k = stack_.size(); k-- > 0;) {
-    if (stack_[k].name == "table") {
-      if (stack_[k].ref != kNone) spans_[stack_[k].ref].sides |= Span::kJoinsBefore;
-      return;
-    }
-  }
+std::size_t BlockEdges::NearestTable() const {
+  if (stack_.empty() || stack_.back().nearest_table == kNone) return kNone;
+  return stack_[stack_.back().nearest_table].table;
+}
+
+bool BlockEdges::SurelyTableText() const {
+  return InTableText() && !stack_[stack_.back().nearest_table].moved_element;
 }
 
 void BlockEdges::Text(std::string_view text) {
@@ -72,12 +83,28 @@ void BlockEdges::Text(std::string_view text) {
   begun_ = true;
   prologue_ = false;
   closings_.clear();
-  if (InTableText()) Foster();
+  if (InTableText()) Foster(false);
 }
 
-void BlockEdges::Push(std::string_view name) {
-  stack_.push_back({std::string(name), kNone});
-  if (name == "table") ++tables_;
+void BlockEdges::Push(std::string_view name, std::size_t ref) {
+  const std::size_t below = stack_.empty() ? kNone : stack_.back().nearest_table;
+  std::string_view held = BlockElementName(name);
+  if (held.empty()) {
+    for (std::string_view other : {"applet", "marquee", "object", "select", "template", "svg",
+                                   "math"}) {
+      if (name == other) held = other;
+    }
+  }
+  stack_.push_back({held, ref});
+  Entry& entry = stack_.back();
+  entry.table_text = HoldsTableText(name);
+  entry.nearest_table = below;
+  if (name == "table") {
+    ++tables_;
+    entry.table = fostered_.size();
+    entry.nearest_table = stack_.size() - 1;
+    fostered_.push_back(0);
+  }
   if (name == "select") ++selects_;
   if (name == "template") ++templates_;
 }
@@ -106,8 +133,9 @@ std::size_t BlockEdges::Find(std::string_view name) const {
   // The end tags the tree builder has no rule of their own for close only
   // the current node, or one with nothing but such elements above it.
   const bool current_only = OneOf(name, {"option", "optgroup", "legend"});
-  for (std::size_t k = stack_.size(); k-- > 0;) {
-    const std::string& open = stack_[k].name;
+  const std::size_t floor = stack_.size() > kDeepest ? stack_.size() - kDeepest : 0;
+  for (std::size_t k = stack_.size(); k-- > floor;) {
+    const std::string_view open = stack_[k].name;
     if (open == name || (IsHeading(name) && IsHeading(open))) return k;
     if (current_only && !OneOf(open, {"option", "optgroup", "legend"})) return kNone;
     if (open == "svg" || open == "math") {
@@ -175,8 +203,9 @@ unsigned char BlockEdges::Place(std::string_view name) {
   } else if (name == "li" || name == "dd" || name == "dt") {
     // An open item of the same list closes, unless another block lies
     // between (the "special" elements, but address, div and p).
-    for (std::size_t k = stack_.size(); k-- > 0;) {
-      const std::string& open = stack_[k].name;
+    const std::size_t floor = stack_.size() > kDeepest ? stack_.size() - kDeepest : 0;
+    for (std::size_t k = stack_.size(); k-- > floor;) {
+      const std::string_view open = stack_[k].name;
       if (name == "li" ? open == "li" : (open == "dd" || open == "dt")) {
         PopTo(k);
         break;
@@ -200,16 +229,18 @@ unsigned char BlockEdges::StartTag(std::string_view name) {
   foreign_limit_ = kNone;
   begun_ = true;
   closings_.clear();
+  closes_page_ = false;
+  pending_ = {kNone, kNone, 0, kNone, 0};
   const bool table_text_before = InTableText();
-  if (table_text_before && !StaysInTable(name)) Foster();
+  const bool surely_before = SurelyTableText();
+  const std::size_t left_table = NearestTable();
+  if (table_text_before && !StaysInTable(name)) Foster(true);
   // Most tags are inline ones, which the stack does not hold.
   const bool block = IsBlockElementName(name);
   unsigned char sides = block || IsBoundOrSelect(name) ? Place(name) : 0;
   if (prologue_ && !BelongsInHead(name)) prologue_ = false;
   if (!block) return 0;
-  if (table_text_before) sides |= Span::kJoinsBefore | Span::kTableTextBefore;
-  if (InTableText()) sides |= Span::kJoinsAfter | Span::kTableTextAfter;
-  return sides;
+  return TableTextSides(sides, table_text_before ? left_table : kNone, surely_before);
 }
 
 unsigned char BlockEdges::EndTag(std::string_view name) {
@@ -218,8 +249,11 @@ unsigned char BlockEdges::EndTag(std::string_view name) {
   begun_ = true;
   closes_page_ = name == "body" || name == "html";
   if (!closes_page_) closings_.clear();
+  pending_ = {kNone, kNone, 0, kNone, 0};
   if (!IsBlockElementName(name) && !IsBoundOrSelect(name)) return 0;
   const bool table_text_before = InTableText();
+  const bool surely_before = SurelyTableText();
+  const std::size_t left_table = NearestTable();
   unsigned char sides = 0;
   if ((selects_ > 0 && name != "select") || (templates_ > 0 && name != "template")) {
     sides = kJoins;
@@ -231,7 +265,13 @@ unsigned char BlockEdges::EndTag(std::string_view name) {
     // Only the form leaves the stack; what is open inside it stays open.
     form_ = false;
     const std::size_t k = Find(name);
-    if (k != kNone) stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(k));
+    if (k != kNone) {
+      stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(k));
+      for (std::size_t j = k; j < stack_.size(); ++j) {
+        const std::size_t below = j == 0 ? kNone : stack_[j - 1].nearest_table;
+        stack_[j].nearest_table = stack_[j].name == "table" ? j : below;
+      }
+    }
     sides = kJoins;
   } else if (OneOf(name, {"hr", "col", "frame"})) {
     sides = kJoins;
@@ -242,8 +282,24 @@ unsigned char BlockEdges::EndTag(std::string_view name) {
     sides = kJoins;
   }
   if (!IsBlockElementName(name)) return 0;
-  if (table_text_before) sides |= Span::kJoinsBefore | Span::kTableTextBefore;
-  if (InTableText()) sides |= Span::kJoinsAfter | Span::kTableTextAfter;
+  return TableTextSides(sides, table_text_before ? left_table : kNone, surely_before);
+}
+
+unsigned char BlockEdges::TableTextSides(unsigned char sides, std::size_t left_table,
+                                         bool surely_before) {
+  pending_ = {kNone, kNone, 0, kNone, 0};
+  if (left_table != kNone) {
+    pending_.left_table = left_table;
+    pending_.left = static_cast<unsigned char>((Span::kJoinsBefore & ~sides) |
+                                               (surely_before ? Span::kTableTextBefore : 0));
+    sides |= pending_.left;
+  }
+  if (InTableText()) {
+    pending_.right_table = NearestTable();
+    pending_.right = static_cast<unsigned char>(
+        (Span::kJoinsAfter & ~sides) | (SurelyTableText() ? Span::kTableTextAfter : 0));
+    sides |= pending_.right;
+  }
   return sides;
 }
 
@@ -251,16 +307,32 @@ void BlockEdges::TableTag(std::size_t span) {
   if (!stack_.empty() && stack_.back().name == "table") stack_.back().ref = span;
 }
 
-void BlockEdges::EndTagSpan(std::size_t span) {
-  if (closes_page_) closings_.push_back(span);
+void BlockEdges::TagSpan(std::size_t span, unsigned char own) {
+  if (span != kNone) {
+    if (closes_page_) closings_.push_back(span);
+    if (pending_.left_table != kNone || pending_.right_table != kNone) {
+      TableSides sides = pending_;
+      sides.span = span;
+      sides.left = static_cast<unsigned char>(sides.left & ~own);
+      sides.right = static_cast<unsigned char>(sides.right & ~own);
+      table_sides_.push_back(sides);
+    }
+  }
+  closes_page_ = false;
+  pending_ = {kNone, kNone, 0, kNone, 0};
 }
 
 void BlockEdges::Finish() {
   for (const std::size_t span : closings_) spans_[span].sides = 0;
+  for (const TableSides& tag : table_sides_) {
+    unsigned char& sides = spans_[tag.span].sides;
+    if (tag.left_table != kNone && !fostered_[tag.left_table]) sides &= ~tag.left;
+    if (tag.right_table != kNone && !fostered_[tag.right_table]) sides &= ~tag.right;
+  }
 }
 
 void BlockEdges::ForeignRoot(std::size_t depth) {
-  stack_.push_back({foreign_[depth].svg ? "svg" : "math", depth});
+  Push(foreign_[depth].svg ? "svg" : "math", depth);
 }
 
 void BlockEdges::ForeignClosed(std::size_t depth) {

@@ -60,16 +60,23 @@ class BlockEdges {
   // Whether text here would be a table's own text (convention 6 of
   // Outline.h).
   bool InTableText() const;
+  // The number of the table a table's text here belongs to, or kNone.
+  std::size_t NearestTable() const;
   // The tag span of the <table> that StartTag has just read.
   void TableTag(std::size_t span);
   // Whether the last EndTag closed an element of its name (so a </pre> a
   // browser ignores does not end a pre).
   bool Closed() const { return closed_; }
-  // The tag span of the end tag that EndTag has just read.
-  void EndTagSpan(std::size_t span);
+  // The tag span of the tag that StartTag or EndTag has just read (kNone
+  // when it has none), with the sides the tokenizer gave it itself.
+  void TagSpan(std::size_t span, unsigned char own);
   // At the end of the text: </body> and </html> with nothing after them
-  // but whitespace, comments and each other are edges after all.
+  // but whitespace, comments and each other are edges after all; and so are
+  // the sides that face the text of a table that moved nothing out, since
+  // all of that text is whitespace between tags.
   void Finish();
+
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
   // An <svg> or <math> opened from HTML, as foreign element number `depth`.
   void ForeignRoot(std::size_t depth);
@@ -82,13 +89,30 @@ class BlockEdges {
 
  private:
   struct Entry {
-    std::string name;
+    std::string_view name;  // held for good: a block's name from its table, or a literal
     std::size_t ref = kNone;  // a <table>'s tag span; a foreign root's depth
+    // A table: an element was moved out of it, which may still be open (the
+    // stack holds no inline element), so text may go into that element.
+    bool moved_element = false;
+    std::size_t table = kNone;  // a table's number
+    bool table_text = false;    // text here is the nearest table's own text
+    std::size_t nearest_table = kNone;  // the stack index of the nearest table, this one or below
   };
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  // A tag's sides that join only for facing a table's text, to be cleared
+  // if that table moves nothing out.
+  struct TableSides {
+    std::size_t span;
+    std::size_t left_table;
+    unsigned char left;
+    std::size_t right_table;
+    unsigned char right;
+  };
 
-  void Foster();
-  void Push(std::string_view name);
+  // Text or, with `element`, an element is moved out of the table.
+  void Foster(bool element);
+  // Whether whitespace here is surely a table's own text (convention 6).
+  bool SurelyTableText() const;
+  void Push(std::string_view name, std::size_t ref = kNone);
   // Closes the entries from `k` up.
   void PopTo(std::size_t k);
   // Closes entries until the top one is named in `names`.
@@ -96,6 +120,9 @@ class BlockEdges {
   // The entry that an end tag `name` closes (convention 2), or kNone.
   std::size_t Find(std::string_view name) const;
   unsigned char Place(std::string_view name);
+  // Adds to a block element's `sides` those that face a table's text, and
+  // keeps them for TagSpan.
+  unsigned char TableTextSides(unsigned char sides, std::size_t left_table, bool surely_before);
 
   std::vector<Span>& spans_;
   const std::vector<ForeignElement>& foreign_;
@@ -109,6 +136,9 @@ class BlockEdges {
   std::size_t foreign_limit_ = kNone;
   bool closed_ = false;
   bool closes_page_ = false;           // the last end tag was </body> or </html>
+  TableSides pending_{kNone, kNone, 0, kNone, 0};  // of the last tag, for TagSpan
+  std::vector<TableSides> table_sides_;
+  std::vector<char> fostered_;  // by table number: text or an element moved out
   std::vector<std::size_t> closings_;  // their spans since the last content
 };
 

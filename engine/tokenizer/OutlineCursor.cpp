@@ -5,12 +5,35 @@
 namespace velmar {
 namespace {
 
-// Whether `at` lies in one of `ranges` (in order, not overlapping).
-bool InOne(const std::vector<std::pair<std::int64_t, std::int64_t>>& ranges, std::int64_t at) {
-  const auto after =
-      std::upper_bound(ranges.begin(), ranges.end(), at,
-                       [](std::int64_t p, const auto& range) { return p < range.first; });
-  return after != ranges.begin() && at < std::prev(after)->second;
+// The index of the first of `items` (in order, not overlapping) that ends
+// after `at`, found from `hint`, the answer to the last question: a pass
+// asks about positions that mostly move forward, which costs O(1) in
+// amortized time; a position behind the last is found by binary search.
+template <typename Item, typename EndOf>
+std::size_t FirstEndingAfter(const std::vector<Item>& items, std::int64_t at, std::size_t& hint,
+                             EndOf end_of) {
+  if (hint > items.size() || (hint > 0 && end_of(items[hint - 1]) > at)) {
+    hint = static_cast<std::size_t>(
+        std::upper_bound(items.begin(), items.end(), at,
+                         [&](std::int64_t p, const Item& item) { return p < end_of(item); }) -
+        items.begin());
+  }
+  while (hint < items.size() && end_of(items[hint]) <= at) ++hint;
+  return hint;
+}
+
+// Whether `at` lies in one of `ranges` ([begin, end) pairs).
+bool InOne(const std::vector<std::pair<std::int64_t, std::int64_t>>& ranges, std::int64_t at,
+           std::size_t& hint) {
+  const std::size_t k =
+      FirstEndingAfter(ranges, at, hint, [](const auto& range) { return range.second; });
+  return k < ranges.size() && ranges[k].first <= at;
+}
+
+// Whether `at` is one of `points`.
+bool IsOne(const std::vector<std::int64_t>& points, std::int64_t at, std::size_t& hint) {
+  const std::size_t k = FirstEndingAfter(points, at, hint, [](std::int64_t p) { return p + 1; });
+  return k < points.size() && points[k] == at;
 }
 
 }  // namespace
@@ -94,30 +117,29 @@ std::size_t OutlineCursor::WebbotEnd(std::size_t at) const {
 }
 
 bool OutlineCursor::InTextContent(std::size_t at) const {
-  return InOne(text_, static_cast<std::int64_t>(at));
+  return InOne(text_, static_cast<std::int64_t>(at), text_hint_);
 }
 
 bool OutlineCursor::MayBeginTag(std::size_t at) const {
   const auto p = static_cast<std::int64_t>(at);
-  return !InOne(text_, p) && !InOne(markup_, p) &&
-         !std::binary_search(false_tags_.begin(), false_tags_.end(), p);
+  return !InOne(text_, p, text_hint_) && !InOne(markup_, p, markup_hint_) &&
+         !IsOne(false_tags_, p, false_tag_hint_);
 }
 
 bool OutlineCursor::BeginsNothing(std::size_t at) const {
   const auto p = static_cast<std::int64_t>(at);
-  return InOne(text_, p) || std::binary_search(false_tags_.begin(), false_tags_.end(), p);
+  return InOne(text_, p, text_hint_) || IsOne(false_tags_, p, false_tag_hint_);
 }
 
 bool OutlineCursor::InMarkup(std::size_t at) const {
-  return InOne(markup_, static_cast<std::int64_t>(at));
+  return InOne(markup_, static_cast<std::int64_t>(at), markup_hint_);
 }
 
 const Span* OutlineCursor::TagAt(std::size_t at) const {
   const auto p = static_cast<std::int64_t>(at);
-  const auto after = std::upper_bound(
-      tags_.begin(), tags_.end(), p, [](std::int64_t q, const Span& tag) { return q < tag.begin; });
-  if (after == tags_.begin() || p >= std::prev(after)->end) return nullptr;
-  return &*std::prev(after);
+  const std::size_t k =
+      FirstEndingAfter(tags_, p, tag_hint_, [](const Span& tag) { return tag.end; });
+  return k < tags_.size() && tags_[k].begin <= p ? &tags_[k] : nullptr;
 }
 
 unsigned char OutlineCursor::TagSidesAt(std::size_t at) const {

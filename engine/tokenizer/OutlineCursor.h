@@ -99,6 +99,11 @@ class OutlineCursor {
   std::vector<std::pair<std::int64_t, std::int64_t>>& webbots_;
   std::vector<std::int64_t>& false_tags_;
   std::vector<Span>& tags_;
+  // Where in each the last question was answered (FirstEndingAfter).
+  mutable std::size_t text_hint_ = 0;
+  mutable std::size_t markup_hint_ = 0;
+  mutable std::size_t false_tag_hint_ = 0;
+  mutable std::size_t tag_hint_ = 0;
 };
 
 }  // namespace velmar

@@ -251,6 +251,12 @@ class OutlineBuilder {
     edges_.Finish();
     // Elements whose end tag never comes run to the end of the text.
     for (const Open& open : open_) outline_.spans[open.span].end = static_cast<std::int64_t>(end);
+    // Tags that turned out to be edges on both sides need no span; a
+    // doctype keeps its own, which tells it from a comment.
+    std::erase_if(outline_.spans, [&](const Span& span) {
+      return span.kind == Span::kTag && span.sides == 0 &&
+             text_[static_cast<std::size_t>(span.begin) + 1] != '!';
+    });
     const std::size_t count = outline_.spans.size();
     CursorMemory& memory = outline_.memory;
     memory.pending.reserve(count);
@@ -375,13 +381,15 @@ class OutlineBuilder {
     std::size_t tag = kNotFound;
     // Looking back from the ">" of a tag with false starts in it reaches one
     // of them, not the tag's own "<": no edge can be told there.
-    if (!false_tag_starts_.empty()) sides |= Span::kJoinsAfter;
+    const unsigned char own = false_tag_starts_.empty() ? 0 : Span::kJoinsAfter;
+    sides |= own;
     if (sides != 0 || table) {
       tag = outline_.spans.size();
       Add(Span::kTag, at, end);
       outline_.spans.back().sides = sides;
       if (table) edges_.TableTag(tag);
     }
+    edges_.TagSpan(tag == kNotFound ? BlockEdges::kNone : tag, own);
     for (const std::size_t pos : false_tag_starts_) Add(Span::kFalseTagStart, pos, pos + 1);
     false_tag_starts_.clear();
     return tag;
@@ -404,7 +412,8 @@ class OutlineBuilder {
     TagScanner scanner;
     bool closed = false;
     const std::size_t end = ReadTag(at, scanner, closed);
-    const std::string name = LoweredName(scanner.name());
+    const std::string lowered = LoweredName(scanner.name());
+    const std::string_view name = lowered;
     if (!closed) {
       FinishTag(at, end, 0, false);
       return text_.size();  // the rest of the text is inside the tag
@@ -431,7 +440,7 @@ class OutlineBuilder {
                         (name == "annotation-xml" &&
                          AttributeValue(text_, at, end, "encoding", encoding) &&
                          OneOf(TrimmedLower(encoding), {"text/html", "application/xhtml+xml"}));
-          foreign_.push_back({name, svg, island});
+          foreign_.push_back({std::string(name), svg, island});
         }
         return end;
       }
@@ -442,7 +451,7 @@ class OutlineBuilder {
     if (name == "svg" || name == "math") {
       FinishTag(at, end, sides, false);
       if (!SelfClosing(at, end)) {
-        foreign_.push_back({name, name == "svg", false});
+        foreign_.push_back({std::string(name), name == "svg", false});
         edges_.ForeignRoot(foreign_.size() - 1);
       }
       return end;
@@ -458,7 +467,7 @@ class OutlineBuilder {
 
   // An element whose content is text, from its start tag [at, end): the
   // element's span, the text's span, and the end tag next.
-  std::size_t TextElement(std::size_t at, std::size_t end, const std::string& name,
+  std::size_t TextElement(std::size_t at, std::size_t end, std::string_view name,
                           unsigned char sides) {
     unsigned char element = Span::kTextContent;
     if (OneOf(name, {"textarea", "xmp", "plaintext"})) element |= Span::kWhitespaceShows;
@@ -484,7 +493,7 @@ class OutlineBuilder {
       outline_.spans[text_span].collapsible = collapsible;
     }
     if (content_end == kNotFound) return text_.size();
-    open_.push_back({element_span, name, 1, end});
+    open_.push_back({element_span, std::string(name), 1, end});
     return content_end;
   }
 
@@ -532,7 +541,7 @@ class OutlineBuilder {
   // The element spans a start tag opens: pre (and names that begin so) and
   // listing show their whitespace; names that begin "textarea" or "script"
   // are left whole as those elements are.
-  void OpenElementSpans(std::size_t at, std::size_t end, const std::string& name) {
+  void OpenElementSpans(std::size_t at, std::size_t end, std::string_view name) {
     unsigned char element = Span::kNone;
     std::string_view end_name;
     if (name.starts_with("pre") || name == "listing") {
@@ -567,7 +576,8 @@ class OutlineBuilder {
       FinishTag(at, end, 0, false);
       return text_.size();
     }
-    const std::string name = LoweredName(scanner.name());
+    const std::string lowered = LoweredName(scanner.name());
+    const std::string_view name = lowered;
     bool html = true;  // an HTML element's end tag
     if (InForeign()) {
       if (name == "br" || name == "p") {
@@ -615,8 +625,7 @@ class OutlineBuilder {
       open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(k));
       break;
     }
-    const std::size_t tag = FinishTag(at, end, sides, false);
-    if (tag != kNotFound && html) edges_.EndTagSpan(tag);
+    FinishTag(at, end, sides, false);
     return end;
   }
 
