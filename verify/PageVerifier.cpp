@@ -25,8 +25,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <new>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "Decoding.h"
@@ -148,33 +151,36 @@ class ParseArena {
   Failure failure_ = kNone;
 };
 
-// Built piece by piece: GCC 12 warns falsely (-Wrestrict) about
-// "'" + std::string at -O2.
-std::string Quoted(std::string_view name) {
-  std::string quoted(1, '\'');
-  quoted += name;
-  quoted += '\'';
-  return quoted;
+// Messages are built piece by piece: GCC 12 warns falsely (-Wrestrict)
+// about "literal" + std::string at -O2, depending on what it inlines.
+std::string Join(std::initializer_list<std::string_view> pieces) {
+  std::string joined;
+  for (std::string_view piece : pieces) joined += piece;
+  return joined;
 }
+
+std::string Quoted(std::string_view name) { return Join({"'", name, "'"}); }
+
+std::string_view NameOf(std::string_view start) { return start.substr(0, start.find('\0')); }
 
 // What differs between two start tags, by their items' contents.
 std::string DescribeStarts(std::string_view was, std::string_view is) {
-  const std::string_view was_name = was.substr(0, was.find('\0'));
-  const std::string_view is_name = is.substr(0, is.find('\0'));
+  const std::string_view was_name = NameOf(was);
+  const std::string_view is_name = NameOf(is);
   if (was_name != is_name) {
-    return "<" + std::string(was_name) + "> became <" + std::string(is_name) + ">";
+    return Join({"<", was_name, "> became <", is_name, ">"});
   }
   const auto was_attributes = Reading::AttributesOf(was);
   const auto is_attributes = Reading::AttributesOf(is);
   for (std::size_t k = 0; k < was_attributes.size(); ++k) {
     if (k >= is_attributes.size() || was_attributes[k].first != is_attributes[k].first) {
-      return "attribute " + Quoted(was_attributes[k].first) + " lost";
+      return Join({"attribute ", Quoted(was_attributes[k].first), " lost"});
     }
     if (was_attributes[k].second != is_attributes[k].second) {
-      return "attribute " + Quoted(was_attributes[k].first) + " differs";
+      return Join({"attribute ", Quoted(was_attributes[k].first), " differs"});
     }
   }
-  return "attribute " + Quoted(is_attributes[was_attributes.size()].first) + " appears";
+  return Join({"attribute ", Quoted(is_attributes[was_attributes.size()].first), " appears"});
 }
 
 // What differs between the formatting two kFormat items name (or none, for
@@ -189,11 +195,11 @@ std::string DescribeFormats(std::string_view was, std::string_view is) {
   while (!was.empty() || !is.empty()) {
     if (is.empty()) {
       const std::string_view start = next(was);
-      return "element <" + std::string(start.substr(0, start.find('\0'))) + "> lost or moved";
+      return Join({"element <", NameOf(start), "> lost or moved"});
     }
     if (was.empty()) {
       const std::string_view start = next(is);
-      return "element <" + std::string(start.substr(0, start.find('\0'))) + "> appears";
+      return Join({"element <", NameOf(start), "> appears"});
     }
     const std::string_view was_start = next(was);
     const std::string_view is_start = next(is);
@@ -212,9 +218,9 @@ std::string Describe(const Reading& before, const Item& was, const Reading& afte
   }
   const std::string was_name(before.Name(was));
   if (was.kind != is.kind) {
-    if (was.kind == Item::kStart) return "element <" + was_name + "> lost or moved";
+    if (was.kind == Item::kStart) return Join({"element <", was_name, "> lost or moved"});
     if (was.kind == Item::kEnd || is.kind == Item::kEnd) return "elements nest differently";
-    if (is.kind == Item::kStart) return "element <" + std::string(after.Name(is)) + "> appears";
+    if (is.kind == Item::kStart) return Join({"element <", after.Name(is), "> appears"});
     return "text differs";
   }
   switch (was.kind) {
@@ -225,7 +231,7 @@ std::string Describe(const Reading& before, const Item& was, const Reading& afte
     case Item::kWord:
       return "text differs";
     case Item::kText:
-      return "text in <" + was_name + "> differs";
+      return Join({"text in <", was_name, "> differs"});
     case Item::kComment:
       return "comment differs";
     case Item::kDoctype:
@@ -263,11 +269,12 @@ Difference AtOffset(std::string what, std::string_view text, std::size_t offset)
 std::optional<Difference> PastTheLimits(std::string_view text) {
   const PageShape shape = MeasureShape(text);
   if (shape.nesting > kDeepestNesting) {
-    return AtOffset("nesting deeper than " + std::to_string(kDeepestNesting), text, shape.where);
+    return AtOffset(Join({"nesting deeper than ", std::to_string(kDeepestNesting)}), text,
+                    shape.where);
   }
   if (shape.attributes > kMostAttributes) {
-    return AtOffset("more than " + std::to_string(kMostAttributes) + " attributes in one tag", text,
-                    shape.where);
+    return AtOffset(Join({"more than ", std::to_string(kMostAttributes), " attributes in one tag"}),
+                    text, shape.where);
   }
   return std::nullopt;
 }
@@ -317,9 +324,8 @@ std::optional<Difference> Compare(std::string_view original, std::string_view co
       const Decoded text = DecodeForParser(original);
       const Decoded compressed_text = DecodeForParser(compressed);
       if (text.encoding != compressed_text.encoding) {
-        return Difference{"read as " + std::string(compressed_text.encoding) + " instead of " +
-                              std::string(text.encoding),
-                          1, 1};
+        return Difference{
+            Join({"read as ", compressed_text.encoding, " instead of ", text.encoding}), 1, 1};
       }
       if (std::optional<Difference> failure = Read(text.text, budget, before)) return failure;
       if (std::optional<Difference> failure = Read(compressed_text.text, budget, after)) {
