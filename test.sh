@@ -38,7 +38,8 @@ rm -f build-package/*.deb
 tests/linux/DebianPackage.sh build-package/*.deb
 
 # The fuzz targets under libFuzzer for a short, fixed number of runs from
-# the seed corpus (docs/HACKING.md tells how to run them for longer).
+# the seed corpus, with a fixed seed so that a run is the same run each time
+# (docs/HACKING.md tells how to run them for longer, with new seeds).
 echo "== libFuzzer, 20,000 runs per target"
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHTMLCOMPRESS_LIBFUZZER=ON \
   -DHTMLCOMPRESS_BUILD_APP=OFF -DHTMLCOMPRESS_BUILD_BENCH=OFF >/dev/null
@@ -47,7 +48,8 @@ cmake --build build-fuzz -j "$jobs" --target compress_fuzz invariants_fuzz quote
 for target in compress_fuzz invariants_fuzz quotes_gumbo_fuzz compress_gumbo_fuzz; do
   corpus=$(mktemp -d)
   cp fuzz/corpus/* "$corpus"
-  build-fuzz/fuzz/$target -runs=20000 -max_len=4096 -dict=fuzz/html.dict "$corpus" 2>&1 | tail -n 2
+  build-fuzz/fuzz/$target -seed=1 -runs=20000 -max_len=4096 -dict=fuzz/html.dict "$corpus" 2>&1 |
+    tail -n 2
   rm -rf "$corpus"
 done
 

@@ -5,8 +5,10 @@
 //
 // Gumbo 0.10.1 takes an end tag of a name it does not know for the end tag
 // of any element it does not know (</x> closes <m>), where a browser
-// compares the names; and it ends a tag name at a vertical tab. A page
-// with either is not one Gumbo can judge, and is passed over.
+// compares the names; it ends a tag name at a vertical tab; it stays in
+// SVG at </p>; and it reads <noscript> with scripting off, where a browser
+// has it on. A page with any of these is not one Gumbo can judge, and is
+// passed over.
 //
 // The centre pass is left out: it pairs <p align=center> with the next
 // </p> by position, on purpose, whatever the tree says, and --verify
@@ -15,6 +17,7 @@
 
 #include <gumbo.h>
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +48,26 @@ bool HasVerticalTabInName(std::string_view page) {
   return false;
 }
 
+// Whether `page` may hold a </p> or </br> in SVG or MathML: the HTML
+// standard leaves foreign content there since 2020, Gumbo 0.10.1 does not.
+bool HasParagraphEndInForeign(std::string_view page) {
+  std::string lowered(page);
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const bool foreign =
+      lowered.find("<svg") != std::string::npos || lowered.find("<math") != std::string::npos;
+  return foreign &&
+         (lowered.find("</p") != std::string::npos || lowered.find("</br") != std::string::npos);
+}
+
+// Whether `page` holds a <noscript>: Gumbo reads it with scripting off, as
+// markup, and a browser (scripting on) as text to the first "</noscript",
+// even one inside what Gumbo reads as a quoted value.
+bool HasNoscript(std::string_view page) {
+  std::string lowered(page);
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lowered.find("<noscript") != std::string::npos;
+}
+
 // Whether `page` holds an end tag whose name Gumbo does not know.
 bool HasUnknownEndTag(std::string_view page) {
   for (std::size_t at = page.find("</"); at != std::string_view::npos;
@@ -67,7 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0 || size > kMostBytes) return 0;
   const unsigned options = data[0];
   const std::string_view page(reinterpret_cast<const char*>(data) + 1, size - 1);
-  if (HasUnknownEndTag(page) || HasVerticalTabInName(page)) return 0;
+  if (HasUnknownEndTag(page) || HasVerticalTabInName(page) || HasParagraphEndInForeign(page) ||
+      HasNoscript(page)) {
+    return 0;
+  }
   velmar::THTMLCompressor compressor;
   compressor.SetSimpleTags(options & 1);
   compressor.SetCenter(false);

@@ -369,6 +369,9 @@ TEST(ReplaceAllTest, OnlyRealTagsAreRenamed) {
        "<script t=\"</script><strong>\">"},
       {"noscript text", "<noscript><em>x</em></noscript><em>y</em>", kSimpleTags,
        "<noscript><em>x</em></noscript><i>y</i>"},
+      // Text with scripting on, markup with it off: the same only as it was.
+      {"noscript whole", "<noscript><!--  x  -->\n\n<p>  a</p></noscript>", kSpaces | kAllReturns,
+       "<noscript><!--  x  -->\n\n<p>  a</p></noscript>"},
       {"SVG style holds markup", "<svg><style><em>x</em></style></svg>", kSimpleTags,
        "<svg><style><i>x</i></style></svg>"},
       {"HTML again after SVG", "<svg></svg><style><em>x</em></style>", kSimpleTags,

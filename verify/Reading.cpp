@@ -302,7 +302,8 @@ class Reader {
     // An iframe's text is never shown; whitespace in it is as free as in a
     // style sheet, and an iframe or style sheet with nothing but whitespace
     // holds no text.
-    const bool unshown = parent == "style" || parent == "iframe";
+    const bool style = parent == "style";
+    const bool unshown = style || parent == "iframe";
     if (preformatted_.empty() && unshown &&
         std::all_of(content.begin(), content.end(), [](char c) { return IsSpace(c); })) {
       return;
@@ -317,7 +318,7 @@ class Reader {
         Pool() += content;
       } else if (script) {
         AppendCollapsingScript(Pool(), content);
-      } else if (parent == "style") {
+      } else if (style) {
         AppendCollapsingStyle(Pool(), content);
       } else {
         AppendCollapsingSpaces(Pool(), content);

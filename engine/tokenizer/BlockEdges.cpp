@@ -90,8 +90,8 @@ void BlockEdges::Push(std::string_view name, std::size_t ref) {
   const std::size_t below = stack_.empty() ? kNone : stack_.back().nearest_table;
   std::string_view held = BlockElementName(name);
   if (held.empty()) {
-    for (std::string_view other : {"applet", "marquee", "object", "select", "template", "svg",
-                                   "math"}) {
+    for (std::string_view other :
+         {"applet", "marquee", "object", "select", "template", "svg", "math"}) {
       if (name == other) held = other;
     }
   }
@@ -161,11 +161,9 @@ std::size_t BlockEdges::Find(std::string_view name) const {
 // tag the tree builder ignores.
 unsigned char BlockEdges::Place(std::string_view name) {
   if (selects_ > 0) {
-    // Inside a select a browser drops the tags of other elements; another
-    // <select> ends it.
-    if (name == "select") {
-      if (const std::size_t k = Find(name); k != kNone) PopTo(k);
-    }
+    // Inside a select a browser drops the tags of other elements. (Another
+    // <select>, a table's part in a table, <input> or <textarea> end it; it
+    // is held open all the same, where every tag joins.)
     return kJoins;
   }
   if (templates_ > 0) {
@@ -200,6 +198,7 @@ unsigned char BlockEdges::Place(std::string_view name) {
   if (name == "form") {
     if (form_) return kJoins;
     form_ = true;
+    if (InTableText()) return 0;  // put in the table and closed at once
   } else if (name == "li" || name == "dd" || name == "dt") {
     // An open item of the same list closes, unless another block lies
     // between (the "special" elements, but address, div and p).
@@ -296,8 +295,8 @@ unsigned char BlockEdges::TableTextSides(unsigned char sides, std::size_t left_t
   }
   if (InTableText()) {
     pending_.right_table = NearestTable();
-    pending_.right = static_cast<unsigned char>(
-        (Span::kJoinsAfter & ~sides) | (SurelyTableText() ? Span::kTableTextAfter : 0));
+    pending_.right = static_cast<unsigned char>((Span::kJoinsAfter & ~sides) |
+                                                (SurelyTableText() ? Span::kTableTextAfter : 0));
     sides |= pending_.right;
   }
   return sides;

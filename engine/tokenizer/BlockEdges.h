@@ -60,6 +60,8 @@ class BlockEdges {
   // Whether text here would be a table's own text (convention 6 of
   // Outline.h).
   bool InTableText() const;
+  // Whether a select may be open here, where a browser drops most tags.
+  bool InSelect() const { return selects_ > 0; }
   // The number of the table a table's text here belongs to, or kNone.
   std::size_t NearestTable() const;
   // The tag span of the <table> that StartTag has just read.
@@ -89,13 +91,13 @@ class BlockEdges {
 
  private:
   struct Entry {
-    std::string_view name;  // held for good: a block's name from its table, or a literal
+    std::string_view name;    // held for good: a block's name from its table, or a literal
     std::size_t ref = kNone;  // a <table>'s tag span; a foreign root's depth
     // A table: an element was moved out of it, which may still be open (the
     // stack holds no inline element), so text may go into that element.
     bool moved_element = false;
-    std::size_t table = kNone;  // a table's number
-    bool table_text = false;    // text here is the nearest table's own text
+    std::size_t table = kNone;          // a table's number
+    bool table_text = false;            // text here is the nearest table's own text
     std::size_t nearest_table = kNone;  // the stack index of the nearest table, this one or below
   };
   // A tag's sides that join only for facing a table's text, to be cleared
@@ -135,10 +137,10 @@ class BlockEdges {
   bool begun_ = false;    // a tag or a word has come
   std::size_t foreign_limit_ = kNone;
   bool closed_ = false;
-  bool closes_page_ = false;           // the last end tag was </body> or </html>
+  bool closes_page_ = false;                       // the last end tag was </body> or </html>
   TableSides pending_{kNone, kNone, 0, kNone, 0};  // of the last tag, for TagSpan
   std::vector<TableSides> table_sides_;
-  std::vector<char> fostered_;  // by table number: text or an element moved out
+  std::vector<char> fostered_;         // by table number: text or an element moved out
   std::vector<std::size_t> closings_;  // their spans since the last content
 };
 

@@ -10,7 +10,8 @@
 //   markup      a comment ("<!--" to "-->", "--!>", "<!-->", "<!--->" or the
 //               end), a doctype, a CDATA section in SVG or MathML, a bogus
 //               comment ("<?...>", "<!x...>", "</" and no letter, to ">"),
-//               or "</>"
+//               "</>", a string of a style sheet, and the text of noscript
+//               (text with scripting on, markup with it off)
 //   text        the content of an element whose content is text, not markup:
 //               title and textarea (RCDATA), style, xmp, iframe, noembed,
 //               noframes and noscript (RAWTEXT), script (script data, with

@@ -486,6 +486,12 @@ class OutlineBuilder {
     const std::size_t text_span = outline_.spans.size();
     Add(Span::kText, end, text_end);
     if (name == "style") StyleStrings(end, text_end);
+    // With scripting off, a browser reads a noscript's text as markup, and
+    // in a select it drops the tags of these elements and reads on as
+    // markup: read either way, the text reads the same only as it was.
+    if (name == "noscript" || (edges_.InSelect() && name != "script" && name != "textarea")) {
+      Add(Span::kMarkup, end, text_end);
+    }
     if (name == "script") {
       const bool collapsible = IsJavaScript(text_, at, end) &&
                                std::memchr(text_.data() + end, '`', text_end - end) == nullptr;
