@@ -38,7 +38,8 @@ rm -f build-package/*.deb
 tests/linux/DebianPackage.sh build-package/*.deb
 
 # The fuzz targets under libFuzzer for a short, fixed number of runs from
-# the seed corpus, with a fixed seed so that a run is the same run each time
+# the seed corpus, with a fixed seed. libFuzzer still varies a run a little
+# with timing: a failure here is a real finding, printed with its input
 # (docs/HACKING.md tells how to run them for longer, with new seeds).
 echo "== libFuzzer, 20,000 runs per target"
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHTMLCOMPRESS_LIBFUZZER=ON \
@@ -48,9 +49,16 @@ cmake --build build-fuzz -j "$jobs" --target compress_fuzz invariants_fuzz quote
 for target in compress_fuzz invariants_fuzz quotes_gumbo_fuzz compress_gumbo_fuzz; do
   corpus=$(mktemp -d)
   cp fuzz/corpus/* "$corpus"
-  build-fuzz/fuzz/$target -seed=1 -runs=20000 -max_len=4096 -dict=fuzz/html.dict "$corpus" 2>&1 |
-    tail -n 2
-  rm -rf "$corpus"
+  log="$corpus.log"
+  if ! build-fuzz/fuzz/$target -seed=1 -runs=20000 -max_len=4096 -dict=fuzz/html.dict \
+    "$corpus" >"$log" 2>&1; then
+    # What the target printed, the stack and the input that failed.
+    grep -v '^#\|NEW_FUNC' "$log" | tail -n 40
+    echo "$target failed" >&2
+    exit 1
+  fi
+  tail -n 1 "$log"
+  rm -rf "$corpus" "$log"
 done
 
 # The Windows build of the engine, the command, the engine tests and the

@@ -372,6 +372,8 @@ TEST(ReplaceAllTest, OnlyRealTagsAreRenamed) {
       // Text with scripting on, markup with it off: the same only as it was.
       {"noscript whole", "<noscript><!--  x  -->\n\n<p>  a</p></noscript>", kSpaces | kAllReturns,
        "<noscript><!--  x  -->\n\n<p>  a</p></noscript>"},
+      {"style with a string in a select", "<select><style>[\"\n\n", kAllReturns,
+       "<select><style>[\"\n\n"},
       {"SVG style holds markup", "<svg><style><em>x</em></style></svg>", kSimpleTags,
        "<svg><style><i>x</i></style></svg>"},
       {"HTML again after SVG", "<svg></svg><style><em>x</em></style>", kSimpleTags,

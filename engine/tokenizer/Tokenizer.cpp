@@ -485,12 +485,15 @@ class OutlineBuilder {
     const std::size_t text_end = content_end == kNotFound ? text_.size() : content_end;
     const std::size_t text_span = outline_.spans.size();
     Add(Span::kText, end, text_end);
-    if (name == "style") StyleStrings(end, text_end);
     // With scripting off, a browser reads a noscript's text as markup, and
     // in a select it drops the tags of these elements and reads on as
     // markup: read either way, the text reads the same only as it was.
+    // Markup spans do not overlap, so such a style sheet's strings need none
+    // of their own.
     if (name == "noscript" || (edges_.InSelect() && name != "script" && name != "textarea")) {
       Add(Span::kMarkup, end, text_end);
+    } else if (name == "style") {
+      StyleStrings(end, text_end);
     }
     if (name == "script") {
       const bool collapsible = IsJavaScript(text_, at, end) &&
