@@ -374,6 +374,8 @@ TEST(ReplaceAllTest, OnlyRealTagsAreRenamed) {
        "<noscript><!--  x  -->\n\n<p>  a</p></noscript>"},
       {"style with a string in a select", "<select><style>[\"\n\n", kAllReturns,
        "<select><style>[\"\n\n"},
+      // A "<" that starts no tag stops where a string begins.
+      {"CR after a string behind a stray <", "<style><\"\r\r", kAllReturns, "<style><\"\r"},
       {"SVG style holds markup", "<svg><style><em>x</em></style></svg>", kSimpleTags,
        "<svg><style><i>x</i></style></svg>"},
       {"HTML again after SVG", "<svg></svg><style><em>x</em></style>", kSimpleTags,

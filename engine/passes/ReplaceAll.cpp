@@ -114,8 +114,8 @@ bool Deletes(InPlaceText& text, std::size_t after, const OutlineCursor& cursor) 
   bool left_tag = false;
   if (before == '>' && EndsWithBlockTag(text.Before())) {
     const Span* tag = known ? cursor.TagAt(previous) : nullptr;
-    left_tag = !known || (!cursor.InTextContent(previous) &&
-                          (tag != nullptr || !cursor.InMarkup(previous)));
+    left_tag = !known ||
+               (!cursor.InTextContent(previous) && (tag != nullptr || !cursor.InMarkup(previous)));
     left = tag != nullptr ? tag->sides : 0;
     if (left_tag && (left & Span::kJoinsAfter) == 0) return true;
   }
@@ -300,11 +300,14 @@ void ScanPassingOverTags(InPlaceText& text, const Substitution& substitution, Ou
       const bool in_tag = values.InTag(at);
       if (!in_tag && !(IsTagStart(input, at) && cursor.MayBeginTag(at))) {
         // A "<" that starts no tag is passed over to its first ">", but not
-        // past the next "<", where a tag may start.
+        // past the next "<", where a tag may start, nor into what is left
+        // whole.
         const std::size_t stop =
             FindFirstOf(text.data(), at + 1, text.end(), ByteSet::Of('>', '<'));
-        if (stop >= text.end()) return;
-        text.KeepTo(std::min(opening, input[stop] == '>' ? stop + 1 : stop));
+        const std::size_t passed = stop >= text.end()   ? text.end()
+                                   : input[stop] == '>' ? stop + 1
+                                                        : stop;
+        text.KeepTo(std::min(opening, passed));
         continue;
       }
       if (IsTagStart(input, at) && !in_tag && cursor.MayBeginTag(at)) {
@@ -314,7 +317,10 @@ void ScanPassingOverTags(InPlaceText& text, const Substitution& substitution, Ou
         if (first_end < text.end() && input[first_end] != '>') {
           first_end = FindFirstOf(text.data(), first_end, text.end(), ByteSet::Of('>'));
         }
-        if (first_end >= text.end()) return;
+        if (first_end >= text.end()) {
+          text.KeepTo(std::min(opening, text.end()));  // a tag the page ends in
+          continue;
+        }
         if (!MayEndInsideValue(input, at, first_end)) {
           // The tag ends at its first ">", and the pass jumps over its values.
           values.StartWithoutValues(first_end + 1);
@@ -324,11 +330,10 @@ void ScanPassingOverTags(InPlaceText& text, const Substitution& substitution, Ou
         values.Start(at);
       }
       const std::size_t tag_end = FindFirstOf(text.data(), at, text.end(), ByteSet::Of('>'));
-      if (tag_end >= text.end()) return;
-      if (tag_end >= opening) {
+      if (tag_end >= opening || tag_end >= text.end()) {
         // A "<" that starts no tag is passed over as if it did, but never
         // into what is left whole.
-        text.KeepTo(opening);
+        text.KeepTo(std::min(opening, text.end()));
         continue;
       }
       if (const QuotedValue* value = values.Containing(tag_end)) {
