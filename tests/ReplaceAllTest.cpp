@@ -374,6 +374,11 @@ TEST(ReplaceAllTest, OnlyRealTagsAreRenamed) {
        "<noscript><!--  x  -->\n\n<p>  a</p></noscript>"},
       {"style with a string in a select", "<select><style>[\"\n\n", kAllReturns,
        "<select><style>[\"\n\n"},
+      // Dropped by older parsers, which then read a script to </script>.
+      {"xmp in a select: the rest whole",
+       "<select><xmp><script></xmp><!--webbot bot=x-->  a\n\n</select>",
+       kWebbots | kSpaces | kAllReturns,
+       "<select><xmp><script></xmp><!--webbot bot=x-->  a\n\n</select>"},
       // A "<" that starts no tag stops where a string begins.
       {"CR after a string behind a stray <", "<style><\"\r\r", kAllReturns, "<style><\"\r"},
       {"SVG style holds markup", "<svg><style><em>x</em></style></svg>", kSimpleTags,

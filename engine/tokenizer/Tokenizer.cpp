@@ -456,6 +456,16 @@ class OutlineBuilder {
       }
       return end;
     }
+    if (edges_.InSelect() && OneOf(name, {"title", "style", "xmp", "iframe", "noembed", "noframes",
+                                          "noscript", "plaintext"})) {
+      // In a select, a parser of the HTML standard before 2025 drops this
+      // tag and reads on as markup (a <script> in it runs past its end
+      // tag); one that follows the standard's newer select reads an element
+      // whose content is text. The two readings part here and need not meet
+      // again: the page reads the same both ways only as it is.
+      FinishTag(at, end, sides, false);
+      return Add(Span::kMarkup, end, text_.size());
+    }
     if (OneOf(name, {"title", "textarea", "style", "xmp", "iframe", "noembed", "noframes",
                      "noscript", "script", "plaintext"})) {
       return TextElement(at, end, name, sides);
@@ -485,12 +495,9 @@ class OutlineBuilder {
     const std::size_t text_end = content_end == kNotFound ? text_.size() : content_end;
     const std::size_t text_span = outline_.spans.size();
     Add(Span::kText, end, text_end);
-    // With scripting off, a browser reads a noscript's text as markup, and
-    // in a select it drops the tags of these elements and reads on as
-    // markup: read either way, the text reads the same only as it was.
-    // Markup spans do not overlap, so such a style sheet's strings need none
-    // of their own.
-    if (name == "noscript" || (edges_.InSelect() && name != "script" && name != "textarea")) {
+    // With scripting off, a browser reads a noscript's text as markup:
+    // read either way, the text reads the same only as it was.
+    if (name == "noscript") {
       Add(Span::kMarkup, end, text_end);
     } else if (name == "style") {
       StyleStrings(end, text_end);
