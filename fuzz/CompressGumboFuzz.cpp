@@ -79,6 +79,8 @@ bool HasUnknownEndTag(std::string_view page) {
     }
     if (end == at + 2 || end >= page.size()) continue;
     std::string name(page.substr(at + 2, end - at - 2));
+    // A NUL in the name is read as U+FFFD: no name Gumbo knows.
+    if (name.find('\0') != std::string::npos) return true;
     if (gumbo_tag_enum(name.c_str()) == GUMBO_TAG_UNKNOWN) return true;
   }
   return false;
