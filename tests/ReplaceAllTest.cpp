@@ -245,6 +245,12 @@ TEST(ReplaceAllTest, OnlyTagsABrowserKeepsAreEdges) {
        "<table><a>a<body>\n<e>b"},
       {"a table's text joins across rows", "<table><tr><td>a</td>b\n</tr>\n<tr>\nc", kAllReturns,
        "<table><tr><td>a</td>b\n</tr><tr>\nc"},
+      // The <div> moved out is still read by the table's rules: the second
+      // <table> ends the first, and the last </table> is a stray.
+      {"a table inside what a table moved out", "<table><div><table></table>t</table>\n>",
+       kAllReturns, "<table><div><table></table>t</table>\n>"},
+      {"a table inside a cell", "<table><tr><td><div><table></table>t</table>\n>", kAllReturns,
+       "<table><tr><td><div><table></table>t</table>>"},
   };
   ExpectCompressCases(cases);
 }

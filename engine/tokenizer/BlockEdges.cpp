@@ -58,6 +58,10 @@ bool StaysInTable(std::string_view name) {
 
 bool BlockEdges::InTableText() const { return !stack_.empty() && stack_.back().table_text; }
 
+bool BlockEdges::InTableMode() const {
+  return !stack_.empty() && (stack_.back().table_text || stack_.back().fostered);
+}
+
 void BlockEdges::Foster(bool element) {
   if (stack_.empty() || stack_.back().nearest_table == kNone) return;
   Entry& table = stack_[stack_.back().nearest_table];
@@ -88,6 +92,7 @@ void BlockEdges::Text(std::string_view text) {
 
 void BlockEdges::Push(std::string_view name, std::size_t ref) {
   const std::size_t below = stack_.empty() ? kNone : stack_.back().nearest_table;
+  const bool fostered = InTableMode() && !IsTablePart(name) && name != "table";
   std::string_view held = BlockElementName(name);
   if (held.empty()) {
     for (std::string_view other :
@@ -98,6 +103,7 @@ void BlockEdges::Push(std::string_view name, std::size_t ref) {
   stack_.push_back({held, ref});
   Entry& entry = stack_.back();
   entry.table_text = HoldsTableText(name);
+  entry.fostered = fostered;
   entry.nearest_table = below;
   if (name == "table") {
     ++tables_;
@@ -187,8 +193,9 @@ unsigned char BlockEdges::Place(std::string_view name) {
     return 0;
   }
   if (name == "table") {
-    // In a table's text, a <table> ends that table first.
-    if (InTableText()) {
+    // Where tags are read by a table's rules, a <table> ends that table
+    // first.
+    if (InTableMode()) {
       PopUntilTop({"table"});
       PopTo(stack_.size() - 1);
     }

@@ -60,6 +60,9 @@ class BlockEdges {
   // Whether text here would be a table's own text (convention 6 of
   // Outline.h).
   bool InTableText() const;
+  // Whether a browser reads tags here by a table's rules: in a table's
+  // text, or in what it has moved out of the table.
+  bool InTableMode() const;
   // Whether a select may be open here, where a browser drops most tags.
   bool InSelect() const { return selects_ > 0; }
   // The number of the table a table's text here belongs to, or kNone.
@@ -96,8 +99,11 @@ class BlockEdges {
     // A table: an element was moved out of it, which may still be open (the
     // stack holds no inline element), so text may go into that element.
     bool moved_element = false;
-    std::size_t table = kNone;          // a table's number
-    bool table_text = false;            // text here is the nearest table's own text
+    std::size_t table = kNone;  // a table's number
+    bool table_text = false;    // text here is the nearest table's own text
+    // Moved out of a table (or opened inside what was): a browser goes on
+    // reading tags by the table's rules, so a <table> here ends the table.
+    bool fostered = false;
     std::size_t nearest_table = kNone;  // the stack index of the nearest table, this one or below
   };
   // A tag's sides that join only for facing a table's text, to be cleared
