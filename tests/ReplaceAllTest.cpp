@@ -265,6 +265,7 @@ TEST(ReplaceAllTest, BlankBeforeTagEnd) {
       {"< before a blank is text", "a < b > c", kSpaces, "a < b > c"},
       {"nothing before", " >", kSpaces, " >"},
       {"> inside a value", "<a title=\"x>y\" >", kSpaces, "<a title=\"x>y\" >"},
+      {"not after a slash", "<svg/  >x", kSpaces, "<svg/ >x"},
   };
   ExpectCompressCases(cases);
 }

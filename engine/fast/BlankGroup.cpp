@@ -36,7 +36,7 @@ void CollapseBlankGroup(WorkingState& state) {
     std::size_t end = at + 1;
     while (end < text.end() && input[end] == ' ') ++end;
     if (end < text.end() && input[end] == '>' && !cursor.InTextContent(at) &&
-        ClosesTag(text.Before())) {
+        ClosesTagUnlessSelfClosing(text.Before())) {
       text.Drop(end - at);
       return true;
     }

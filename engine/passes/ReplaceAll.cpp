@@ -144,7 +144,7 @@ bool ReplaceOccurrence(InPlaceText& text, const Substitution& substitution,
   const std::size_t after = at + search.size();
   if (substitution.where == Match::kWholeTagName && !EndsTagNameAt(input, after)) return false;
   if (substitution.where == Match::kBeforeTagEnd &&
-      (cursor.InTextContent(at) || !ClosesTag(text.Before()))) {
+      (cursor.InTextContent(at) || !ClosesTagUnlessSelfClosing(text.Before()))) {
     return false;
   }
   if (!replacement.empty()) {

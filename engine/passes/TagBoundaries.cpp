@@ -106,6 +106,10 @@ bool EndsWithBlockTag(std::string_view before) {
   return earlier == std::string_view::npos || before[earlier] == '>';
 }
 
+bool ClosesTagUnlessSelfClosing(std::string_view before) {
+  return !before.ends_with('/') && ClosesTag(before);
+}
+
 bool ClosesTag(std::string_view before) {
   const std::size_t open = LastAngle(before);
   if (open == std::string_view::npos || before[open] != '<' || open + 1 >= before.size()) {

@@ -44,6 +44,10 @@ bool EndsWithBlockTag(std::string_view before);
 // nearest "<" or ">" is a "<" followed by a letter, "/", "!" or "?".
 bool ClosesTag(std::string_view before);
 
+// ClosesTag, unless `before` ends in "/": the blank in "<svg/ >" keeps the
+// tag from being self-closing, which in SVG and MathML it would be.
+bool ClosesTagUnlessSelfClosing(std::string_view before);
+
 }  // namespace velmar
 
 #endif  // VELMAR_ENGINE_TAGBOUNDARIES_H_

@@ -462,7 +462,8 @@ void ReplaceAll(std::string& text, std::string_view search, std::string_view rep
                  (IsSpace(text[after]) || text[after] == '/' || text[after] == '>');
       }
       if (occurs && match == Match::kBeforeTagEnd) {
-        occurs = !marks[i].text_content && EndsTag(text, i);
+        // "<svg/ >" is no self-closing tag; "<svg/>" is.
+        occurs = !marks[i].text_content && EndsTag(text, i) && !(i > 0 && text[i - 1] == '/');
       }
       if (occurs) {
         if (!replacement.empty()) {
