@@ -67,7 +67,7 @@ void BlockEdges::Foster(bool element) {
   Entry& table = stack_[stack_.back().nearest_table];
   if (table.ref != kNone) spans_[table.ref].sides |= Span::kJoinsBefore;
   table.moved_element = table.moved_element || element;
-  fostered_[table.table] = 1;
+  fostered_[table.table] |= kMoved;
 }
 
 std::size_t BlockEdges::NearestTable() const {
@@ -108,6 +108,7 @@ void BlockEdges::Push(std::string_view name, std::size_t ref) {
   if (name == "table") {
     ++tables_;
     entry.table = fostered_.size();
+    entry.first_deferred = deferred_.size();
     entry.nearest_table = stack_.size() - 1;
     fostered_.push_back(0);
   }
@@ -118,7 +119,11 @@ void BlockEdges::Push(std::string_view name, std::size_t ref) {
 void BlockEdges::PopTo(std::size_t k) {
   while (stack_.size() > k) {
     const Entry& top = stack_.back();
-    if (top.name == "table") --tables_;
+    if (top.name == "table") {
+      --tables_;
+      fostered_[top.table] |= kShut;
+      SettleSince(top.first_deferred);
+    }
     if (top.name == "select") --selects_;
     if (top.name == "template") --templates_;
     if ((top.name == "svg" || top.name == "math") && top.ref != kNone) {
@@ -313,6 +318,61 @@ void BlockEdges::TableTag(std::size_t span) {
   if (!stack_.empty() && stack_.back().name == "table") stack_.back().ref = span;
 }
 
+bool BlockEdges::DeferTag(std::size_t begin, std::size_t end, unsigned char sides,
+                          unsigned char own) {
+  if (closes_page_ || (pending_.left_table == kNone && pending_.right_table == kNone)) return false;
+  DeferredTag tag{static_cast<std::int64_t>(begin),
+                  static_cast<std::int64_t>(end),
+                  pending_.left_table,
+                  pending_.right_table,
+                  sides,
+                  static_cast<unsigned char>(pending_.left & ~own),
+                  static_cast<unsigned char>(pending_.right & ~own)};
+  if ((sides & ~(tag.left | tag.right)) != 0) return false;
+  // A </table> faces the text of the table it has just closed.
+  if (!Settle(tag)) {
+    deferred_.push_back(tag);
+  } else if (tag.sides != 0) {
+    Span span;
+    span.kind = Span::kTag;
+    span.begin = tag.begin;
+    span.end = tag.end;
+    span.sides = tag.sides;
+    kept_.push_back(span);
+  }
+  return true;
+}
+
+bool BlockEdges::Settle(DeferredTag& tag) const {
+  if (tag.left_table != kNone && (fostered_[tag.left_table] & kShut) != 0) {
+    if ((fostered_[tag.left_table] & kMoved) == 0) tag.sides &= ~tag.left;
+    tag.left_table = kNone;
+  }
+  if (tag.right_table != kNone && (fostered_[tag.right_table] & kShut) != 0) {
+    if ((fostered_[tag.right_table] & kMoved) == 0) tag.sides &= ~tag.right;
+    tag.right_table = kNone;
+  }
+  return tag.left_table == kNone && tag.right_table == kNone;
+}
+
+void BlockEdges::SettleSince(std::size_t first) {
+  std::size_t kept = first;
+  for (std::size_t k = first; k < deferred_.size(); ++k) {
+    DeferredTag tag = deferred_[k];
+    if (!Settle(tag)) {
+      deferred_[kept++] = tag;
+    } else if (tag.sides != 0) {
+      Span span;
+      span.kind = Span::kTag;
+      span.begin = tag.begin;
+      span.end = tag.end;
+      span.sides = tag.sides;
+      kept_.push_back(span);
+    }
+  }
+  deferred_.resize(kept);
+}
+
 void BlockEdges::TagSpan(std::size_t span, unsigned char own) {
   if (span != kNone) {
     if (closes_page_) closings_.push_back(span);
@@ -332,9 +392,29 @@ void BlockEdges::Finish() {
   for (const std::size_t span : closings_) spans_[span].sides = 0;
   for (const TableSides& tag : table_sides_) {
     unsigned char& sides = spans_[tag.span].sides;
-    if (tag.left_table != kNone && !fostered_[tag.left_table]) sides &= ~tag.left;
-    if (tag.right_table != kNone && !fostered_[tag.right_table]) sides &= ~tag.right;
+    if (tag.left_table != kNone && (fostered_[tag.left_table] & kMoved) == 0) sides &= ~tag.left;
+    if (tag.right_table != kNone && (fostered_[tag.right_table] & kMoved) == 0) {
+      sides &= ~tag.right;
+    }
   }
+  // The tables still open at the end settle as closed there.
+  for (char& table : fostered_) table |= kShut;
+  SettleSince(0);
+  if (kept_.empty()) return;
+  // Into the spans, after those that begin where a kept tag does (the
+  // element span a tag opens comes before the tag's).
+  std::sort(kept_.begin(), kept_.end(),
+            [](const Span& a, const Span& b) { return a.begin < b.begin; });
+  std::vector<Span> merged;
+  merged.reserve(spans_.size() + kept_.size());
+  std::size_t next = 0;
+  for (const Span& span : spans_) {
+    while (next < kept_.size() && kept_[next].begin < span.begin) merged.push_back(kept_[next++]);
+    merged.push_back(span);
+  }
+  merged.insert(merged.end(), kept_.begin() + static_cast<std::ptrdiff_t>(next), kept_.end());
+  spans_.swap(merged);
+  kept_.clear();
 }
 
 void BlockEdges::ForeignRoot(std::size_t depth) {

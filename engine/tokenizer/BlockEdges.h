@@ -24,6 +24,7 @@
 #define VELMAR_ENGINE_TOKENIZER_BLOCKEDGES_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,13 +73,21 @@ class BlockEdges {
   // Whether the last EndTag closed an element of its name (so a </pre> a
   // browser ignores does not end a pre).
   bool Closed() const { return closed_; }
+  // Takes the tag [begin, end) that StartTag or EndTag has just read, with
+  // its `sides` (those the tokenizer gave it itself, `own`, among them),
+  // when all of them face the text of tables: the tag gets a span only if
+  // one of those tables moves something out, which is known once it
+  // closes. False when the tag's span is to be listed now (TagSpan).
+  bool DeferTag(std::size_t begin, std::size_t end, unsigned char sides, unsigned char own);
   // The tag span of the tag that StartTag or EndTag has just read (kNone
-  // when it has none), with the sides the tokenizer gave it itself.
+  // when it has none or DeferTag took it), with the sides the tokenizer
+  // gave it itself.
   void TagSpan(std::size_t span, unsigned char own);
   // At the end of the text: </body> and </html> with nothing after them
   // but whitespace, comments and each other are edges after all; and so are
   // the sides that face the text of a table that moved nothing out, since
-  // all of that text is whitespace between tags.
+  // all of that text is whitespace between tags. The deferred tags that
+  // keep sides join the spans, in order.
   void Finish();
 
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -105,6 +114,7 @@ class BlockEdges {
     // reading tags by the table's rules, so a <table> here ends the table.
     bool fostered = false;
     std::size_t nearest_table = kNone;  // the stack index of the nearest table, this one or below
+    std::size_t first_deferred = 0;     // a table: deferred_'s size when it opened
   };
   // A tag's sides that join only for facing a table's text, to be cleared
   // if that table moves nothing out.
@@ -145,8 +155,30 @@ class BlockEdges {
   bool closed_ = false;
   bool closes_page_ = false;                       // the last end tag was </body> or </html>
   TableSides pending_{kNone, kNone, 0, kNone, 0};  // of the last tag, for TagSpan
+  // A tag whose sides all face tables' text, and the tables still open
+  // among those (kNone for one closed and settled).
+  struct DeferredTag {
+    std::int64_t begin;
+    std::int64_t end;
+    std::size_t left_table;
+    std::size_t right_table;
+    unsigned char sides;
+    unsigned char left;
+    unsigned char right;
+  };
+  // Clears the sides of `tag` that face a closed table that moved nothing
+  // out; true once no table it faces is open.
+  bool Settle(DeferredTag& tag) const;
+  // A table closes: settles the deferred tags since `first`.
+  void SettleSince(std::size_t first);
+
   std::vector<TableSides> table_sides_;
-  std::vector<char> fostered_;         // by table number: text or an element moved out
+  std::vector<DeferredTag> deferred_;  // in text order, each facing a table still open
+  std::vector<Span> kept_;             // settled deferred tags that keep sides
+  // By table number: kMoved (text or an element moved out), kShut (closed).
+  static constexpr char kMoved = 1;
+  static constexpr char kShut = 2;
+  std::vector<char> fostered_;
   std::vector<std::size_t> closings_;  // their spans since the last content
 };
 

@@ -248,9 +248,9 @@ class OutlineBuilder {
       }
     }
     if (pos < end) edges_.Text(text_.substr(pos));  // text after the last tag
-    edges_.Finish();
     // Elements whose end tag never comes run to the end of the text.
     for (const Open& open : open_) outline_.spans[open.span].end = static_cast<std::int64_t>(end);
+    edges_.Finish();
     // Tags that turned out to be edges on both sides need no span; a
     // doctype keeps its own, which tells it from a comment.
     std::erase_if(outline_.spans, [&](const Span& span) {
@@ -383,7 +383,10 @@ class OutlineBuilder {
     // of them, not the tag's own "<": no edge can be told there.
     const unsigned char own = false_tag_starts_.empty() ? 0 : Span::kJoinsAfter;
     sides |= own;
-    if (sides != 0 || table) {
+    if (sides != 0 && !table && edges_.DeferTag(at, end, sides, own)) {
+      // Most tags in tables: their sides join only if the table moves
+      // something out, known once it closes.
+    } else if (sides != 0 || table) {
       tag = outline_.spans.size();
       Add(Span::kTag, at, end);
       outline_.spans.back().sides = sides;
