@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "HTMLCompressor.h"
 #include "PageVerifier.h"
@@ -68,6 +69,65 @@ bool HasNoscript(std::string_view page) {
   return lowered.find("<noscript") != std::string::npos;
 }
 
+// Whether `page` may make the parser run the adoption agency with a
+// furthest block: an end tag of a formatting element with a special element
+// opened inside it and still open, as the tags alone tell it. Gumbo 0.10.1
+// runs that algorithm's outer loop once, where the standard runs it again
+// for the copy it has just made, and then reads the words after it in other
+// formatting elements than a browser does.
+bool HasMisnestedFormatting(std::string_view page) {
+  static constexpr std::string_view kFormatting[] = {"a",      "b",      "big",  "code", "em",
+                                                     "font",   "i",      "nobr", "s",    "small",
+                                                     "strike", "strong", "tt",   "u"};
+  static constexpr std::string_view kVoid[] = {"area",  "base",   "br",    "col",  "embed",
+                                               "hr",    "img",    "input", "link", "meta",
+                                               "param", "source", "track", "wbr"};
+  static constexpr std::string_view kSpecial[] = {
+      "address",  "applet",  "article",  "aside",      "blockquote", "body",     "button",
+      "caption",  "center",  "colgroup", "dd",         "details",    "dir",      "div",
+      "dl",       "dt",      "fieldset", "figcaption", "figure",     "footer",   "form",
+      "frameset", "h1",      "h2",       "h3",         "h4",         "h5",       "h6",
+      "head",     "header",  "hgroup",   "html",       "iframe",     "li",       "listing",
+      "main",     "marquee", "menu",     "nav",        "noembed",    "noframes", "noscript",
+      "object",   "ol",      "p",        "plaintext",  "pre",        "script",   "section",
+      "select",   "style",   "summary",  "table",      "tbody",      "td",       "template",
+      "textarea", "tfoot",   "th",       "thead",      "title",      "tr",       "ul",
+      "xmp",      "svg",     "math"};
+  auto one_of = [](std::string_view name, auto& names) {
+    for (std::string_view other : names) {
+      if (name == other) return true;
+    }
+    return false;
+  };
+  std::vector<std::string> open;
+  for (std::size_t at = page.find('<'); at != std::string_view::npos; at = page.find('<', at + 1)) {
+    const bool end_tag = at + 1 < page.size() && page[at + 1] == '/';
+    std::size_t begin = at + (end_tag ? 2 : 1);
+    if (begin >= page.size() || !std::isalpha(static_cast<unsigned char>(page[begin]))) continue;
+    std::string name;
+    for (std::size_t k = begin;
+         k < page.size() && std::string_view("\t\n\f\r />").find(page[k]) == std::string_view::npos;
+         ++k) {
+      name += static_cast<char>(std::tolower(static_cast<unsigned char>(page[k])));
+    }
+    if (!end_tag) {
+      if (!one_of(name, kVoid)) open.push_back(name);
+      continue;
+    }
+    for (std::size_t k = open.size(); k-- > 0;) {
+      if (open[k] != name) continue;
+      if (one_of(name, kFormatting)) {
+        for (std::size_t j = k + 1; j < open.size(); ++j) {
+          if (one_of(open[j], kSpecial)) return true;
+        }
+      }
+      open.resize(k);
+      break;
+    }
+  }
+  return false;
+}
+
 // Whether `page` holds an end tag whose name Gumbo does not know.
 bool HasUnknownEndTag(std::string_view page) {
   for (std::size_t at = page.find("</"); at != std::string_view::npos;
@@ -93,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const unsigned options = data[0];
   const std::string_view page(reinterpret_cast<const char*>(data) + 1, size - 1);
   if (HasUnknownEndTag(page) || HasVerticalTabInName(page) || HasParagraphEndInForeign(page) ||
-      HasNoscript(page)) {
+      HasNoscript(page) || HasMisnestedFormatting(page)) {
     return 0;
   }
   velmar::THTMLCompressor compressor;
