@@ -6,8 +6,9 @@
 // Gumbo 0.10.1 takes an end tag of a name it does not know for the end tag
 // of any element it does not know (</x> closes <m>), where a browser
 // compares the names; it ends a tag name at a vertical tab; it stays in
-// SVG at </p>; and it reads <noscript> with scripting off, where a browser
-// has it on. A page with any of these is not one Gumbo can judge, and is
+// SVG at </p>; it reads <noscript> with scripting off, where a browser
+// has it on; and it runs the adoption agency's outer loop once too few
+// times. A page with any of these is not one Gumbo can judge, and is
 // passed over.
 //
 // The centre pass is left out: it pairs <p align=center> with the next
