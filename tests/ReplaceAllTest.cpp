@@ -382,6 +382,11 @@ TEST(ReplaceAllTest, OnlyRealTagsAreRenamed) {
       {"style with a string in a select", "<select><style>[\"\n\n", kAllReturns,
        "<select><style>[\"\n\n"},
       // Dropped by older parsers, which then read a script to </script>.
+      {"math in a select: the rest whole", "<select><math><select><title><p g=\"e\">", kInvCommas,
+       "<select><math><select><title><p g=\"e\">"},
+      // "\" before a line break is no escape, and must not become one.
+      {"style: a backslash before a line break", "<style>\\\r  x", kAllReturns | kSpaces,
+       "<style>\\\r x"},
       {"xmp in a select: the rest whole",
        "<select><xmp><script></xmp><!--webbot bot=x-->  a\n\n</select>",
        kWebbots | kSpaces | kAllReturns,

@@ -451,6 +451,17 @@ class OutlineBuilder {
     const unsigned char sides = edges_.StartTag(name);
     if (const int k = FormattingIndex(name); k >= 0) FormattingStart(k);
     CloseForeign();
+    if (edges_.InSelect() && OneOf(name, {"title", "style", "xmp", "iframe", "noembed", "noframes",
+                                          "noscript", "plaintext", "svg", "math"})) {
+      // In a select, a parser of the HTML standard before 2025 drops this
+      // tag and reads on as markup (a <script> in it runs past its end
+      // tag); one that follows the standard's newer select reads an element
+      // whose content is text, or SVG or MathML. The two readings part here
+      // and need not meet again: the page reads the same both ways only as
+      // it is.
+      FinishTag(at, end, sides, false);
+      return Add(Span::kMarkup, end, text_.size());
+    }
     if (name == "svg" || name == "math") {
       FinishTag(at, end, sides, false);
       if (!SelfClosing(at, end)) {
@@ -458,16 +469,6 @@ class OutlineBuilder {
         edges_.ForeignRoot(foreign_.size() - 1);
       }
       return end;
-    }
-    if (edges_.InSelect() && OneOf(name, {"title", "style", "xmp", "iframe", "noembed", "noframes",
-                                          "noscript", "plaintext"})) {
-      // In a select, a parser of the HTML standard before 2025 drops this
-      // tag and reads on as markup (a <script> in it runs past its end
-      // tag); one that follows the standard's newer select reads an element
-      // whose content is text. The two readings part here and need not meet
-      // again: the page reads the same both ways only as it is.
-      FinishTag(at, end, sides, false);
-      return Add(Span::kMarkup, end, text_.size());
     }
     if (OneOf(name, {"title", "textarea", "style", "xmp", "iframe", "noembed", "noframes",
                      "noscript", "script", "plaintext"})) {
@@ -535,10 +536,15 @@ class OutlineBuilder {
           ++pos;
         }
       } else if (c == '\\') {
-        if (pos + 1 < end && (text_[pos + 1] == ' ' || text_[pos + 1] == '\t')) {
-          Add(Span::kMarkup, pos, pos + 2);
+        // "\ " escapes the blank; "\" and a line break is no escape, and
+        // would become one if the line break went.
+        if (pos + 1 < end && IsHtmlWhitespace(text_[pos + 1])) {
+          const std::size_t after = text_.compare(pos + 1, 2, "\r\n") == 0 ? pos + 3 : pos + 2;
+          Add(Span::kMarkup, pos, std::min(after, end));
+          pos = after;
+        } else {
+          pos += 2;
         }
-        pos += 2;
       } else {
         const std::size_t open = pos++;
         while (pos < end && text_[pos] != c && text_[pos] != '\n' && text_[pos] != '\r' &&
