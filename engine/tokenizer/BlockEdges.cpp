@@ -332,13 +332,8 @@ bool BlockEdges::DeferTag(std::size_t begin, std::size_t end, unsigned char side
   // A </table> faces the text of the table it has just closed.
   if (!Settle(tag)) {
     deferred_.push_back(tag);
-  } else if (tag.sides != 0) {
-    Span span;
-    span.kind = Span::kTag;
-    span.begin = tag.begin;
-    span.end = tag.end;
-    span.sides = tag.sides;
-    kept_.push_back(span);
+  } else {
+    Keep(tag);
   }
   return true;
 }
@@ -355,19 +350,24 @@ bool BlockEdges::Settle(DeferredTag& tag) const {
   return tag.left_table == kNone && tag.right_table == kNone;
 }
 
+void BlockEdges::Keep(const DeferredTag& tag) {
+  if (tag.sides == 0) return;
+  Span span;
+  span.kind = Span::kTag;
+  span.begin = tag.begin;
+  span.end = tag.end;
+  span.sides = tag.sides;
+  kept_.push_back(span);
+}
+
 void BlockEdges::SettleSince(std::size_t first) {
   std::size_t kept = first;
   for (std::size_t k = first; k < deferred_.size(); ++k) {
     DeferredTag tag = deferred_[k];
     if (!Settle(tag)) {
       deferred_[kept++] = tag;
-    } else if (tag.sides != 0) {
-      Span span;
-      span.kind = Span::kTag;
-      span.begin = tag.begin;
-      span.end = tag.end;
-      span.sides = tag.sides;
-      kept_.push_back(span);
+    } else {
+      Keep(tag);
     }
   }
   deferred_.resize(kept);

@@ -169,6 +169,8 @@ class BlockEdges {
   // Clears the sides of `tag` that face a closed table that moved nothing
   // out; true once no table it faces is open.
   bool Settle(DeferredTag& tag) const;
+  // Lists a settled tag's span, if it keeps sides.
+  void Keep(const DeferredTag& tag);
   // A table closes: settles the deferred tags since `first`.
   void SettleSince(std::size_t first);
 
