@@ -100,17 +100,33 @@ bool HasMisnestedFormatting(std::string_view page) {
     }
     return false;
   };
+  // The elements open, and the formatting elements closed by another's end
+  // tag, which the parser opens again before the next tag or text.
   std::vector<std::string> open;
+  std::vector<std::string> active;
+  auto close_to = [&](std::size_t k) {
+    for (std::size_t j = k + 1; j < open.size(); ++j) {
+      if (one_of(open[j], kFormatting)) active.push_back(open[j]);
+    }
+    open.resize(k);
+  };
+  std::size_t text = 0;  // where text since the last tag begins
   for (std::size_t at = page.find('<'); at != std::string_view::npos; at = page.find('<', at + 1)) {
     const bool end_tag = at + 1 < page.size() && page[at + 1] == '/';
     std::size_t begin = at + (end_tag ? 2 : 1);
     if (begin >= page.size() || !std::isalpha(static_cast<unsigned char>(page[begin]))) continue;
+    if (!end_tag || at > text) {
+      open.insert(open.end(), active.begin(), active.end());
+      active.clear();
+    }
     std::string name;
     for (std::size_t k = begin;
          k < page.size() && std::string_view("\t\n\f\r />").find(page[k]) == std::string_view::npos;
          ++k) {
       name += static_cast<char>(std::tolower(static_cast<unsigned char>(page[k])));
     }
+    const std::size_t tag_end = page.find('>', begin);
+    text = tag_end == std::string_view::npos ? page.size() : tag_end + 1;
     if (!end_tag) {
       if (!one_of(name, kVoid)) open.push_back(name);
       continue;
@@ -122,9 +138,10 @@ bool HasMisnestedFormatting(std::string_view page) {
           if (one_of(open[j], kSpecial)) return true;
         }
       }
-      open.resize(k);
+      close_to(k);
       break;
     }
+    if (one_of(name, kFormatting)) std::erase(active, name);
   }
   return false;
 }
