@@ -249,6 +249,9 @@ TEST(ReplaceAllTest, OnlyTagsABrowserKeepsAreEdges) {
       // <table> ends the first, and the last </table> is a stray.
       {"a table inside what a table moved out", "<table><div><table></table>t</table>\n>",
        kAllReturns, "<table><div><table></table>t</table>\n>"},
+      // The row a cell opens ends at </tr>: "c" and "e" go before the table
+      // as one text.
+      {"a row a cell opens", "<table><td></tr>c\n<tr>e", kAllReturns, "<table><td></tr>c\n<tr>e"},
       {"a table inside a cell", "<table><tr><td><div><table></table>t</table>\n>", kAllReturns,
        "<table><tr><td><div><table></table>t</table>>"},
   };

@@ -186,6 +186,8 @@ unsigned char BlockEdges::Place(std::string_view name) {
     if (tables_ == 0) return kJoins;
     if (name == "td" || name == "th") {
       PopUntilTop({"tr", "tbody", "thead", "tfoot", "table"});
+      // A cell outside a row opens one: its </tr> then closes the cell too.
+      if (stack_.empty() || stack_.back().name != "tr") Push("tr");
     } else if (name == "tr") {
       PopUntilTop({"tbody", "thead", "tfoot", "table"});
     } else if (name == "col") {
