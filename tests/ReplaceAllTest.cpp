@@ -252,6 +252,8 @@ TEST(ReplaceAllTest, OnlyTagsABrowserKeepsAreEdges) {
       // The row a cell opens ends at </tr>: "c" and "e" go before the table
       // as one text.
       {"a row a cell opens", "<table><td></tr>c\n<tr>e", kAllReturns, "<table><td></tr>c\n<tr>e"},
+      {"a body a cell opens", "<table><td></tbody>c\n<tr>e", kAllReturns,
+       "<table><td></tbody>c\n<tr>e"},
       {"a table inside a cell", "<table><tr><td><div><table></table>t</table>\n>", kAllReturns,
        "<table><tr><td><div><table></table>t</table>>"},
   };

@@ -184,12 +184,15 @@ unsigned char BlockEdges::Place(std::string_view name) {
   if (OneOf(name, {"html", "head", "body", "frameset", "frame"})) return prologue_ ? 0 : kJoins;
   if (IsTablePart(name)) {
     if (tables_ == 0) return kJoins;
+    // A cell outside a row opens one, and a row outside a body a body:
+    // their end tags then close the cell too.
     if (name == "td" || name == "th") {
       PopUntilTop({"tr", "tbody", "thead", "tfoot", "table"});
-      // A cell outside a row opens one: its </tr> then closes the cell too.
-      if (stack_.empty() || stack_.back().name != "tr") Push("tr");
+      if (!stack_.empty() && stack_.back().name == "table") Push("tbody");
+      if (!stack_.empty() && stack_.back().name != "tr") Push("tr");
     } else if (name == "tr") {
       PopUntilTop({"tbody", "thead", "tfoot", "table"});
+      if (!stack_.empty() && stack_.back().name == "table") Push("tbody");
     } else if (name == "col") {
       PopUntilTop({"colgroup", "table"});
       return 0;  // a void element
