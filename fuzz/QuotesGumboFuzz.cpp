@@ -8,6 +8,7 @@
 
 #include <gumbo.h>
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -85,6 +86,15 @@ std::string Serialize(std::string_view page) {
   return out;
 }
 
+// Whether `page` holds a <noscript>: Gumbo reads it with scripting off, as
+// markup, and a browser (scripting on) as text to the first "</noscript",
+// even one inside what Gumbo reads as a quoted value.
+bool HasNoscript(std::string_view page) {
+  std::string lowered(page);
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lowered.find("<noscript") != std::string::npos;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -92,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Gumbo is slow: keep inputs small enough for many runs a second.
   const std::string page(reinterpret_cast<const char*>(data + 1),
                          size - 1 < 4096 ? size - 1 : 4096);
+  if (HasNoscript(page)) return 0;
   std::string stripped = page;
   velmar::THTMLCompressor component;
   velmar::WorkingState state{
