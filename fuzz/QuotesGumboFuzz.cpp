@@ -4,11 +4,11 @@
 // attributes with the same values, text, comments and doctype.
 //
 // The first byte is skipped, as the other targets take options from it, so
-// that all targets share one corpus.
+// that all targets share one corpus. Pages that Gumbo 0.10.1 reads
+// otherwise than a browser (GumboQuirks.h) are passed over.
 
 #include <gumbo.h>
 
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "GumboQuirks.h"
 #include "HTMLCompressor.h"
 #include "Passes.h"
 
@@ -86,15 +87,6 @@ std::string Serialize(std::string_view page) {
   return out;
 }
 
-// Whether `page` holds a <noscript>: Gumbo reads it with scripting off, as
-// markup, and a browser (scripting on) as text to the first "</noscript",
-// even one inside what Gumbo reads as a quoted value.
-bool HasNoscript(std::string_view page) {
-  std::string lowered(page);
-  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lowered.find("<noscript") != std::string::npos;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -102,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Gumbo is slow: keep inputs small enough for many runs a second.
   const std::string page(reinterpret_cast<const char*>(data + 1),
                          size - 1 < 4096 ? size - 1 : 4096);
-  if (HasNoscript(page)) return 0;
+  if (velmar::fuzz::GumboMayMisread(page)) return 0;
   std::string stripped = page;
   velmar::THTMLCompressor component;
   velmar::WorkingState state{
