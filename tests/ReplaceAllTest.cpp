@@ -387,6 +387,8 @@ TEST(ReplaceAllTest, OnlyRealTagsAreRenamed) {
       {"style with a string in a select", "<select><style>[\"\n\n", kAllReturns,
        "<select><style>[\"\n\n"},
       // Dropped by older parsers, which then read a script to </script>.
+      // "</style" at the end is text of the style sheet; "</style\n" is not.
+      {"an end tag the page ends in", "<style>a</style\n", kAllReturns, "<style>a</style\n"},
       {"math in a select: the rest whole", "<select><math><select><title><p g=\"e\">", kInvCommas,
        "<select><math><select><title><p g=\"e\">"},
       // "\" before a line break is no escape, and must not become one.

@@ -598,8 +598,12 @@ class OutlineBuilder {
     bool closed = false;
     const std::size_t end = ReadTag(at, scanner, closed);
     if (!closed) {
+      // The page ends in the tag: whole, since what follows its name
+      // decides whether a text element's text takes it as text ("</style"
+      // does, "</style " does not).
+      false_tag_starts_.clear();
       FinishTag(at, end, 0, false);
-      return text_.size();
+      return Add(Span::kMarkup, at, text_.size());
     }
     const std::string lowered = LoweredName(scanner.name());
     const std::string_view name = lowered;
