@@ -75,6 +75,9 @@ export WINEPREFIX="$PWD/build-windows/wineprefix" WINEDEBUG=-all \
 # wine's null graphics driver: windows work without a screen (and without
 # an X server).
 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
+# A new prefix's wineserver may still be shutting down: wait for it, so that
+# the tests start their own (else one may lose its connection to it).
+wineserver -w
 wine build-windows/tests/engine_tests.exe --gtest_brief=1
 wine build-windows/tests/window_steps_tests.exe --gtest_brief=1
 tests/windows/CommandUnderWine.sh build-windows/cli/htmlcompress.exe build-test/cli/htmlcompress
