@@ -21,6 +21,13 @@
 
 namespace velmar::fuzz {
 
+// `page` in lower case.
+inline std::string Lowered(std::string_view page) {
+  std::string lowered(page);
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lowered;
+}
+
 // Whether `page` holds a tag name with a vertical tab, which Gumbo 0.10.1
 // ends the name at (a browser does not: <textarea\v> is no textarea).
 inline bool HasVerticalTabInName(std::string_view page) {
@@ -39,8 +46,7 @@ inline bool HasVerticalTabInName(std::string_view page) {
 // Whether `page` may hold a </p> or </br> in SVG or MathML: the HTML
 // standard leaves foreign content there since 2020, Gumbo 0.10.1 does not.
 inline bool HasParagraphEndInForeign(std::string_view page) {
-  std::string lowered(page);
-  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lowered = Lowered(page);
   const bool foreign =
       lowered.find("<svg") != std::string::npos || lowered.find("<math") != std::string::npos;
   return foreign &&
@@ -51,8 +57,7 @@ inline bool HasParagraphEndInForeign(std::string_view page) {
 // markup, and a browser (scripting on) as text to the first "</noscript",
 // even one inside what Gumbo reads as a quoted value.
 inline bool HasNoscript(std::string_view page) {
-  std::string lowered(page);
-  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lowered = Lowered(page);
   return lowered.find("<noscript") != std::string::npos;
 }
 
