@@ -151,5 +151,20 @@ TEST(StripAttributeQuotesTest, UnterminatedValueEndsThePass) {
   ExpectCompressCases(cases);
 }
 
+// The tokenizer lists the values the pass unquotes as positions in the text
+// it read; after another pass has moved the text on, the pass reads it again.
+TEST(StripAttributeQuotesTest, AfterAnotherPassOnTheSameOutline) {
+  THTMLCompressor component;
+  std::string buffer = "<p>a</p>\n\n\n<a href=\"x\" title=\"y\">c</a>";
+  WorkingState state{
+      {buffer.data(), buffer.size()}, static_cast<std::int64_t>(buffer.size()), component};
+  Outline outline = BuildOutline(state.Text());
+  state.outline = &outline;
+  ReplaceAll(state, "\n\n", "\n", false, false);
+  StripAttributeQuotes(state);
+  buffer.resize(static_cast<std::size_t>(state.length));
+  EXPECT_EQ(buffer, "<p>a</p>\n<a href=x title=y>c</a>");
+}
+
 }  // namespace
 }  // namespace velmar::testing

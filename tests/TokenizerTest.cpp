@@ -54,6 +54,9 @@ std::string Describe(const std::string& page) {
       case Span::kTag:
         described += "tag(" + Sides(span.sides) + "):" + bytes;
         break;
+      case Span::kValue:
+        described += "value:" + bytes;
+        break;
     }
   }
   return described;
@@ -122,7 +125,10 @@ TEST(TokenizerTest, Outline) {
        "element(text):<style>x</style> text:x"},
       {"< in an unquoted value", "<div c=d<strong>>x", "tag(joins>):<div c=d<strong> false:8"},
       {"< in a tag name", "<col<strike>", "tag(joins>):<col<strike> false:4"},
-      {"< in a quoted value", "<a t=\"<b>\">", "tag(joins>):<a t=\"<b>\"> false:6"},
+      {"< in a quoted value", "<a t=\"<b>\">", "tag(joins>):<a t=\"<b>\"> value:\"<b>\" false:6"},
+      {"values that hold what a pass acts on", "<a t=\"x y\" u=\"v\" w='a\nb' x=\">\">",
+       "value:\"x y\" value:'a\nb' value:\">\""},
+      {"a quote that opens no value", "<a t=b\"x y\">", ""},
       {"a tag the text ends in", "<a href=x", ""},
   };
   for (const auto& c : cases) {

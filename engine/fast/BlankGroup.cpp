@@ -25,7 +25,7 @@ namespace velmar {
 void CollapseBlankGroup(WorkingState& state) {
   if (state.length <= 0) return;
   PassOutline outline(state);
-  OutlineCursor cursor(outline.get(), CallProfile(false, true, false, false));
+  OutlineCursor cursor(outline.get(), CallProfile(false, true, false, false, ' '));
   InPlaceText text(state, &cursor);
   const std::string_view input = text.Input();
   auto next_run = [&](std::size_t limit) {

@@ -44,7 +44,7 @@ void ShortenTagGroup(WorkingState& state) {
   // Pairs whose tags are misnested with each other keep their long names.
   const unsigned char names_kept = outline.get().names_kept;
   if (names_kept == (kKeepStrong | kKeepEm | kKeepStrike)) return;
-  OutlineCursor cursor(outline.get(), CallProfile(true, true, true, false));
+  OutlineCursor cursor(outline.get(), CallProfile(true, true, true, false, '<'));
   InPlaceText text(state, &cursor);
   const std::string_view input = text.Input();
   auto next_tag = [&](std::size_t limit) {

@@ -387,8 +387,8 @@ void ReplaceAll(WorkingState& state, std::string_view Search, std::string_view R
   if (state.length <= 0 || NothingToChange(state.Text(), Search, removes_webbots)) return;
 
   PassOutline outline(state);
-  OutlineCursor cursor(outline.get(),
-                       CallProfile(InBlocks, SkipScripts, Search[0] == '<', removes_webbots));
+  OutlineCursor cursor(outline.get(), CallProfile(InBlocks, SkipScripts, Search[0] == '<',
+                                                  removes_webbots, Search[0]));
   InPlaceText text(state, &cursor);
   const Substitution substitution{Search, Replacement, Where};
   if (cr_call) {

@@ -27,10 +27,15 @@ inline constexpr std::size_t kNone = std::string_view::npos;
 // line breaks cannot change a JavaScript value; with `renames_tags` the text
 // content of every element, where no tag is, and that is all it leaves of
 // scripts: an element named "script..." holds tags, which the renames of
-// the other tags must meet; webbot comments unless the call removes them.
+// the other tags must meet; webbot comments unless the call removes them;
+// the quoted values the outline lists, when those are all the values that
+// matter to the call (ValuesListed).
+inline bool ValuesListed(char first_of_search);
+
 inline Profile CallProfile(bool in_blocks, bool skip_scripts, bool renames_tags,
-                           bool removes_webbots) {
+                           bool removes_webbots, char first_of_search) {
   Profile profile;
+  profile.values = ValuesListed(first_of_search);
   if (!in_blocks) profile.elements |= Span::kWhitespaceShows;
   if (skip_scripts && !renames_tags) profile.elements |= Span::kScript;
   profile.scripts_but_collapsible = !skip_scripts;
@@ -238,6 +243,16 @@ class Landings {
   std::size_t search_ = 0;   // quotes before this have been looked at
 };
 
+// Whether the outline lists every quoted value that matters to a call whose
+// Search begins with `first_of_search`: one holding that byte, "<" or ">".
+// The outline lists those that hold a line break, a blank, "<" or ">"
+// (Outline.h), which covers the calls Compress makes; a call that looks for
+// another byte finds its values itself (Landings).
+inline bool ValuesListed(char first_of_search) {
+  return first_of_search == '\n' || first_of_search == ' ' || first_of_search == '<' ||
+         first_of_search == '>';
+}
+
 // The walking scan's loop, shared by every call that walks through tags:
 // it stops where `next_candidate(limit)` finds a candidate before `limit`,
 // at the spans it leaves whole (OutlineCursor) and at quoted values to copy
@@ -250,6 +265,21 @@ template <typename NextCandidate, typename Handle>
 void WalkThroughTags(InPlaceText& text, OutlineCursor& cursor, char trigger,
                      NextCandidate next_candidate, Handle handle) {
   const std::string_view input = text.Input();
+  if (ValuesListed(trigger)) {
+    // The values that matter are spans the cursor leaves whole.
+    std::size_t opening = cursor.NextWhole(0, input.size());
+    while (true) {
+      text.KeepTo(next_candidate(opening));
+      if (text.AtEnd()) return;
+      const std::size_t at = text.read();
+      if (at == opening) {
+        text.KeepTo(cursor.WholeEnd(at));
+        opening = cursor.NextWhole(text.read(), input.size());
+        continue;
+      }
+      if (!handle()) text.KeepTo(at + 1);
+    }
+  }
   Landings landings(input, trigger, cursor);
   std::size_t opening = cursor.NextWhole(0, input.size());
   std::size_t landing = landings.Next(0, opening);

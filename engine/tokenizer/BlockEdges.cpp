@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "ByteClasses.h"
-#include "TagBoundaries.h"
 
 namespace velmar {
 namespace {
@@ -17,42 +16,16 @@ constexpr unsigned char kJoins = Span::kJoinsBefore | Span::kJoinsAfter;
 // open, so that every scan stays linear.
 constexpr std::size_t kDeepest = 256;
 
-bool OneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+using enum TagName;
+
+bool OneOf(TagName name, std::initializer_list<TagName> names) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-bool IsHeading(std::string_view name) {
-  return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
-}
+bool IsHeading(TagName name) { return Has(name, kHeading); }
 
 // The parts of a table, which a browser ignores outside one.
-bool IsTablePart(std::string_view name) {
-  return OneOf(name, {"caption", "colgroup", "col", "tbody", "thead", "tfoot", "tr", "td", "th"});
-}
-
-// Where text is a table's own, moved out before the table when it is more
-// than whitespace (13.2.6.4.9).
-bool HoldsTableText(std::string_view name) {
-  return OneOf(name, {"table", "tbody", "thead", "tfoot", "tr", "colgroup"});
-}
-
-// Start tags that keep the page's content from beginning (convention 3).
-bool BelongsInHead(std::string_view name) {
-  return OneOf(name,
-               {"html", "head", "title", "meta", "link", "style", "script", "base", "basefont",
-                "bgsound", "noscript", "noframes", "template", "frameset", "frame"});
-}
-
-// The elements besides the blocks that the stack holds: those that bound a
-// scope, and select.
-bool IsBoundOrSelect(std::string_view name) {
-  return OneOf(name, {"applet", "marquee", "object", "select", "template"});
-}
-
-// Start tags a table takes in place; any other is moved out before it.
-bool StaysInTable(std::string_view name) {
-  return IsTablePart(name) || OneOf(name, {"table", "script", "style", "template", "form"});
-}
+bool IsTablePart(TagName name) { return Has(name, kTablePart); }
 
 }  // namespace
 
@@ -90,66 +63,59 @@ void BlockEdges::Text(std::string_view text) {
   if (InTableText()) Foster(false);
 }
 
-void BlockEdges::Push(std::string_view name, std::size_t ref) {
+void BlockEdges::Push(TagName name, std::size_t ref) {
   const std::size_t below = stack_.empty() ? kNone : stack_.back().nearest_table;
-  const bool fostered = InTableMode() && !IsTablePart(name) && name != "table";
-  std::string_view held = BlockElementName(name);
-  if (held.empty()) {
-    for (std::string_view other :
-         {"applet", "marquee", "object", "select", "template", "svg", "math"}) {
-      if (name == other) held = other;
-    }
-  }
-  stack_.push_back({held, ref});
+  const bool fostered = InTableMode() && !IsTablePart(name) && name != kTable;
+  stack_.push_back({name, ref});
   Entry& entry = stack_.back();
-  entry.table_text = HoldsTableText(name);
+  entry.table_text = Has(name, kHoldsTableText);
   entry.fostered = fostered;
   entry.nearest_table = below;
-  if (name == "table") {
+  if (name == kTable) {
     ++tables_;
     entry.table = fostered_.size();
     entry.first_deferred = deferred_.size();
     entry.nearest_table = stack_.size() - 1;
     fostered_.push_back(0);
   }
-  if (name == "select") ++selects_;
-  if (name == "template") ++templates_;
+  if (name == kSelect) ++selects_;
+  if (name == kTemplate) ++templates_;
 }
 
 void BlockEdges::PopTo(std::size_t k) {
   while (stack_.size() > k) {
     const Entry& top = stack_.back();
-    if (top.name == "table") {
+    if (top.name == kTable) {
       --tables_;
       fostered_[top.table] |= kShut;
       SettleSince(top.first_deferred);
     }
-    if (top.name == "select") --selects_;
-    if (top.name == "template") --templates_;
-    if ((top.name == "svg" || top.name == "math") && top.ref != kNone) {
+    if (top.name == kSelect) --selects_;
+    if (top.name == kTemplate) --templates_;
+    if ((top.name == kSvg || top.name == kMath) && top.ref != kNone) {
       foreign_limit_ = std::min(foreign_limit_, top.ref);
     }
     stack_.pop_back();
   }
 }
 
-void BlockEdges::PopUntilTop(std::initializer_list<std::string_view> names) {
+void BlockEdges::PopUntilTop(std::initializer_list<TagName> names) {
   std::size_t k = stack_.size();
   while (k > 0 && !OneOf(stack_[k - 1].name, names)) --k;
   if (k > 0) PopTo(k);
 }
 
-std::size_t BlockEdges::Find(std::string_view name) const {
-  const bool table_scope = name == "table" || IsTablePart(name);
+std::size_t BlockEdges::Find(TagName name) const {
+  const bool table_scope = name == kTable || IsTablePart(name);
   // The end tags the tree builder has no rule of their own for close only
   // the current node, or one with nothing but such elements above it.
-  const bool current_only = OneOf(name, {"option", "optgroup", "legend"});
+  const bool current_only = OneOf(name, {kOption, kOptgroup, kLegend});
   const std::size_t floor = stack_.size() > kDeepest ? stack_.size() - kDeepest : 0;
   for (std::size_t k = stack_.size(); k-- > floor;) {
-    const std::string_view open = stack_[k].name;
+    const TagName open = stack_[k].name;
     if (open == name || (IsHeading(name) && IsHeading(open))) return k;
-    if (current_only && !OneOf(open, {"option", "optgroup", "legend"})) return kNone;
-    if (open == "svg" || open == "math") {
+    if (current_only && !OneOf(open, {kOption, kOptgroup, kLegend})) return kNone;
+    if (open == kSvg || open == kMath) {
       const std::size_t depth = stack_[k].ref;
       const bool island = std::any_of(
           foreign_.begin() + static_cast<std::ptrdiff_t>(std::min(depth, foreign_.size())),
@@ -158,10 +124,8 @@ std::size_t BlockEdges::Find(std::string_view name) const {
       continue;
     }
     if (table_scope) {
-      if (OneOf(open, {"table", "template"})) return kNone;
-    } else if (OneOf(open,
-                     {"applet", "caption", "table", "td", "th", "marquee", "object", "template"}) ||
-               (name == "li" && OneOf(open, {"ol", "ul"}))) {
+      if (OneOf(open, {kTable, kTemplate})) return kNone;
+    } else if (Has(open, kScopeBound) || (name == kLi && OneOf(open, {kOl, kUl}))) {
       return kNone;
     }
   }
@@ -170,7 +134,7 @@ std::size_t BlockEdges::Find(std::string_view name) const {
 
 // Opens what a start tag opens and closes what it closes; the sides of a
 // tag the tree builder ignores.
-unsigned char BlockEdges::Place(std::string_view name) {
+unsigned char BlockEdges::Place(TagName name) {
   if (selects_ > 0) {
     // Inside a select a browser drops the tags of other elements. (Another
     // <select>, a table's part in a table, <input> or <textarea> end it; it
@@ -178,70 +142,70 @@ unsigned char BlockEdges::Place(std::string_view name) {
     return kJoins;
   }
   if (templates_ > 0) {
-    if (name == "template") Push(name);
+    if (name == kTemplate) Push(name);
     return kJoins;
   }
-  if (OneOf(name, {"html", "head", "body", "frameset", "frame"})) return prologue_ ? 0 : kJoins;
+  if (OneOf(name, {kHtml, kHead, kBody, kFrameset, kFrame})) return prologue_ ? 0 : kJoins;
   if (IsTablePart(name)) {
     if (tables_ == 0) return kJoins;
     // A cell outside a row opens one, and a row outside a body a body:
     // their end tags then close the cell too.
-    if (name == "td" || name == "th") {
-      PopUntilTop({"tr", "tbody", "thead", "tfoot", "table"});
-      if (!stack_.empty() && stack_.back().name == "table") Push("tbody");
-      if (!stack_.empty() && stack_.back().name != "tr") Push("tr");
-    } else if (name == "tr") {
-      PopUntilTop({"tbody", "thead", "tfoot", "table"});
-      if (!stack_.empty() && stack_.back().name == "table") Push("tbody");
-    } else if (name == "col") {
-      PopUntilTop({"colgroup", "table"});
+    if (name == kTd || name == kTh) {
+      PopUntilTop({kTr, kTbody, kThead, kTfoot, kTable});
+      if (!stack_.empty() && stack_.back().name == kTable) Push(kTbody);
+      if (!stack_.empty() && stack_.back().name != kTr) Push(kTr);
+    } else if (name == kTr) {
+      PopUntilTop({kTbody, kThead, kTfoot, kTable});
+      if (!stack_.empty() && stack_.back().name == kTable) Push(kTbody);
+    } else if (name == kCol) {
+      PopUntilTop({kColgroup, kTable});
       return 0;  // a void element
     } else {
-      PopUntilTop({"table"});
+      PopUntilTop({kTable});
     }
     Push(name);
     return 0;
   }
-  if (name == "table") {
+  if (name == kTable) {
     // Where tags are read by a table's rules, a <table> ends that table
     // first.
     if (InTableMode()) {
-      PopUntilTop({"table"});
+      PopUntilTop({kTable});
       PopTo(stack_.size() - 1);
     }
     Push(name);
     return 0;
   }
-  if (name == "form") {
+  if (name == kForm) {
     if (form_) return kJoins;
     form_ = true;
     if (InTableText()) return 0;  // put in the table and closed at once
-  } else if (name == "li" || name == "dd" || name == "dt") {
+  } else if (name == kLi || name == kDd || name == kDt) {
     // An open item of the same list closes, unless another block lies
     // between (the "special" elements, but address, div and p).
     const std::size_t floor = stack_.size() > kDeepest ? stack_.size() - kDeepest : 0;
     for (std::size_t k = stack_.size(); k-- > floor;) {
-      const std::string_view open = stack_[k].name;
-      if (name == "li" ? open == "li" : (open == "dd" || open == "dt")) {
+      const TagName open = stack_[k].name;
+      if (name == kLi ? open == kLi : (open == kDd || open == kDt)) {
         PopTo(k);
         break;
       }
-      if (!OneOf(open, {"address", "div", "option", "optgroup"})) break;
+      if (!OneOf(open, {kAddress, kDiv, kOption, kOptgroup})) break;
     }
-  } else if (name == "option" || name == "optgroup") {
-    if (!stack_.empty() && stack_.back().name == "option") PopTo(stack_.size() - 1);
-    if (name == "optgroup" && !stack_.empty() && stack_.back().name == "optgroup") {
+  } else if (name == kOption || name == kOptgroup) {
+    if (!stack_.empty() && stack_.back().name == kOption) PopTo(stack_.size() - 1);
+    if (name == kOptgroup && !stack_.empty() && stack_.back().name == kOptgroup) {
       PopTo(stack_.size() - 1);
     }
   } else if (IsHeading(name)) {
     if (!stack_.empty() && IsHeading(stack_.back().name)) PopTo(stack_.size() - 1);
   }
-  if (OneOf(name, {"p", "br", "hr"})) return 0;  // </p> and </br> are edges wherever they stand
-  if (IsBlockElementName(name) || IsBoundOrSelect(name)) Push(name);
+  if (OneOf(name, {kP, kBr, kHr})) return 0;  // </p> and </br> are edges wherever they stand
+  if (Has(name, kBlock | kBoundOrSelect)) Push(name);
   return 0;
 }
 
-unsigned char BlockEdges::StartTag(std::string_view name) {
+unsigned char BlockEdges::StartTag(TagName name) {
   foreign_limit_ = kNone;
   begun_ = true;
   closings_.clear();
@@ -250,34 +214,34 @@ unsigned char BlockEdges::StartTag(std::string_view name) {
   const bool table_text_before = InTableText();
   const bool surely_before = SurelyTableText();
   const std::size_t left_table = NearestTable();
-  if (table_text_before && !StaysInTable(name)) Foster(true);
+  if (table_text_before && !Has(name, kStaysInTable)) Foster(true);
   // Most tags are inline ones, which the stack does not hold.
-  const bool block = IsBlockElementName(name);
-  unsigned char sides = block || IsBoundOrSelect(name) ? Place(name) : 0;
-  if (prologue_ && !BelongsInHead(name)) prologue_ = false;
+  const bool block = Has(name, kBlock);
+  unsigned char sides = block || Has(name, kBoundOrSelect) ? Place(name) : 0;
+  if (prologue_ && !Has(name, kBelongsInHead)) prologue_ = false;
   if (!block) return 0;
   return TableTextSides(sides, table_text_before ? left_table : kNone, surely_before);
 }
 
-unsigned char BlockEdges::EndTag(std::string_view name) {
+unsigned char BlockEdges::EndTag(TagName name) {
   foreign_limit_ = kNone;
   closed_ = false;
   begun_ = true;
-  closes_page_ = name == "body" || name == "html";
+  closes_page_ = name == kBody || name == kHtml;
   if (!closes_page_) closings_.clear();
   pending_ = {kNone, kNone, 0, kNone, 0};
-  if (!IsBlockElementName(name) && !IsBoundOrSelect(name)) return 0;
+  if (!Has(name, kBlock | kBoundOrSelect)) return 0;
   const bool table_text_before = InTableText();
   const bool surely_before = SurelyTableText();
   const std::size_t left_table = NearestTable();
   unsigned char sides = 0;
-  if ((selects_ > 0 && name != "select") || (templates_ > 0 && name != "template")) {
+  if ((selects_ > 0 && name != kSelect) || (templates_ > 0 && name != kTemplate)) {
     sides = kJoins;
-  } else if (name == "p" || name == "br") {
+  } else if (name == kP || name == kBr) {
     sides = 0;
-  } else if (OneOf(name, {"html", "head", "body", "frameset"})) {
+  } else if (OneOf(name, {kHtml, kHead, kBody, kFrameset})) {
     sides = prologue_ ? 0 : kJoins;
-  } else if (name == "form") {
+  } else if (name == kForm) {
     // Only the form leaves the stack; what is open inside it stays open.
     form_ = false;
     const std::size_t k = Find(name);
@@ -285,11 +249,11 @@ unsigned char BlockEdges::EndTag(std::string_view name) {
       stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(k));
       for (std::size_t j = k; j < stack_.size(); ++j) {
         const std::size_t below = j == 0 ? kNone : stack_[j - 1].nearest_table;
-        stack_[j].nearest_table = stack_[j].name == "table" ? j : below;
+        stack_[j].nearest_table = stack_[j].name == kTable ? j : below;
       }
     }
     sides = kJoins;
-  } else if (OneOf(name, {"hr", "col", "frame"})) {
+  } else if (OneOf(name, {kHr, kCol, kFrame})) {
     sides = kJoins;
   } else if (const std::size_t k = Find(name); k != kNone) {
     PopTo(k);
@@ -297,7 +261,7 @@ unsigned char BlockEdges::EndTag(std::string_view name) {
   } else {
     sides = kJoins;
   }
-  if (!IsBlockElementName(name)) return 0;
+  if (!Has(name, kBlock)) return 0;
   return TableTextSides(sides, table_text_before ? left_table : kNone, surely_before);
 }
 
@@ -320,7 +284,7 @@ unsigned char BlockEdges::TableTextSides(unsigned char sides, std::size_t left_t
 }
 
 void BlockEdges::TableTag(std::size_t span) {
-  if (!stack_.empty() && stack_.back().name == "table") stack_.back().ref = span;
+  if (!stack_.empty() && stack_.back().name == kTable) stack_.back().ref = span;
 }
 
 bool BlockEdges::DeferTag(std::size_t begin, std::size_t end, unsigned char sides,
@@ -422,14 +386,12 @@ void BlockEdges::Finish() {
   kept_.clear();
 }
 
-void BlockEdges::ForeignRoot(std::size_t depth) {
-  Push(foreign_[depth].svg ? "svg" : "math", depth);
-}
+void BlockEdges::ForeignRoot(std::size_t depth) { Push(foreign_[depth].svg ? kSvg : kMath, depth); }
 
 void BlockEdges::ForeignClosed(std::size_t depth) {
   for (std::size_t k = 0; k < stack_.size(); ++k) {
     const Entry& entry = stack_[k];
-    if ((entry.name == "svg" || entry.name == "math") && entry.ref != kNone && entry.ref >= depth) {
+    if ((entry.name == kSvg || entry.name == kMath) && entry.ref != kNone && entry.ref >= depth) {
       PopTo(k);
       return;
     }

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "Outline.h"
+#include "TagNames.h"
 
 namespace velmar {
 
@@ -50,11 +51,11 @@ class BlockEdges {
 
   // Text the tokenizer reads as characters, between two tags.
   void Text(std::string_view text);
-  // An HTML start tag or end tag, by its name in lower case: the sides of
-  // its tag (a set of Span::Sides; 0 for a tag that is not a block
-  // element's, or one that is an edge on both sides).
-  unsigned char StartTag(std::string_view name);
-  unsigned char EndTag(std::string_view name);
+  // An HTML start tag or end tag, by its name: the sides of its tag (a set
+  // of Span::Sides; 0 for a tag that is not a block element's, or one that
+  // is an edge on both sides).
+  unsigned char StartTag(TagName name);
+  unsigned char EndTag(TagName name);
   // The sides of a doctype: one after anything but whitespace and comments
   // is no doctype to the tree builder, and no edge.
   unsigned char Doctype() const { return begun_ ? Span::kJoinsBefore | Span::kJoinsAfter : 0; }
@@ -103,7 +104,7 @@ class BlockEdges {
 
  private:
   struct Entry {
-    std::string_view name;    // held for good: a block's name from its table, or a literal
+    TagName name;
     std::size_t ref = kNone;  // a <table>'s tag span; a foreign root's depth
     // A table: an element was moved out of it, which may still be open (the
     // stack holds no inline element), so text may go into that element.
@@ -130,14 +131,14 @@ class BlockEdges {
   void Foster(bool element);
   // Whether whitespace here is surely a table's own text (convention 6).
   bool SurelyTableText() const;
-  void Push(std::string_view name, std::size_t ref = kNone);
+  void Push(TagName name, std::size_t ref = kNone);
   // Closes the entries from `k` up.
   void PopTo(std::size_t k);
   // Closes entries until the top one is named in `names`.
-  void PopUntilTop(std::initializer_list<std::string_view> names);
+  void PopUntilTop(std::initializer_list<TagName> names);
   // The entry that an end tag `name` closes (convention 2), or kNone.
-  std::size_t Find(std::string_view name) const;
-  unsigned char Place(std::string_view name);
+  std::size_t Find(TagName name) const;
+  unsigned char Place(TagName name);
   // Adds to a block element's `sides` those that face a table's text, and
   // keeps them for TagSpan.
   unsigned char TableTextSides(unsigned char sides, std::size_t left_table, bool surely_before);

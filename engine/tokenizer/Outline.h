@@ -22,6 +22,11 @@
 //               whose content is text (for the quote pass)
 //   false tag   a "<" that looks like a tag's start but lies inside a tag
 //               (`<div c=d<strong>`): no tag begins there
+//   value       a quoted attribute value, quotes included, that holds a
+//               byte a pass acts on (a line break, a blank, "<" or ">"):
+//               whole to the passes that walk through tags, so that they
+//               need not read the tags themselves; the quote pass keeps
+//               such a value's quotes, and reads every tag itself
 //   tag         a block element's tag that is no block edge on a side: a
 //               line break there may be all that keeps two words apart
 //               (see "Block edges" below)
@@ -77,7 +82,7 @@
 namespace velmar {
 
 struct Span {
-  enum Kind : unsigned char { kMarkup, kText, kElement, kFalseTagStart, kTag };
+  enum Kind : unsigned char { kMarkup, kText, kElement, kFalseTagStart, kTag, kValue };
   // What a span of kind kElement is, for the passes that leave it whole.
   enum Element : unsigned char {
     kNone = 0,
@@ -138,6 +143,12 @@ struct Outline {
   // name as the nearer of the pair (<b>x</strong>, <strong><b>x</strong>):
   // once both have one name, that end tag would close the other element.
   unsigned char names_kept = 0;
+  // The opening quotes of the double-quoted values that the quote pass
+  // unquotes (StripAttributeQuotes.cpp, conventions 1 to 5), in order,
+  // found as the tags are read: positions in the text the outline was built
+  // from, so only while `fresh`. The first pass to move the spans clears it.
+  std::vector<std::int64_t> plain_quotes;
+  bool fresh = true;
 };
 
 // Tokenizes `text` and lists its spans, with room for the cursors of every

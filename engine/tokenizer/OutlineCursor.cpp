@@ -1,6 +1,7 @@
 #include "OutlineCursor.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace velmar {
 namespace {
@@ -40,6 +41,7 @@ bool IsOne(const std::vector<std::int64_t>& points, std::int64_t at, std::size_t
 
 OutlineCursor::OutlineCursor(Outline& outline, const Profile& profile)
     : spans_(outline.spans),
+      outline_(outline),
       profile_(profile),
       pending_(outline.memory.pending),
       places_(outline.memory.places),
@@ -55,6 +57,7 @@ OutlineCursor::OutlineCursor(Outline& outline, const Profile& profile)
   webbots_.clear();
   false_tags_.clear();
   tags_.clear();
+  next_due_ = NextDue();
   for (const Span& span : spans_) {
     if (span.kind == Span::kText) text_.emplace_back(span.begin, span.end);
     if (span.kind == Span::kMarkup) markup_.emplace_back(span.begin, span.end);
@@ -75,6 +78,8 @@ bool OutlineCursor::Whole(const Span& span) const {
       if ((span.element & profile_.elements) != 0) return true;
       return profile_.scripts_but_collapsible && (span.element & Span::kScript) != 0 &&
              !span.collapsible;
+    case Span::kValue:
+      return profile_.values;
     case Span::kFalseTagStart:
     case Span::kTag:
       return false;
@@ -157,7 +162,10 @@ void OutlineCursor::SettleTo(std::size_t to, std::size_t kept, std::size_t read,
   while (true) {
     const bool begin_due = next_begin_ < spans_.size() && spans_[next_begin_].begin <= limit;
     const bool end_due = !pending_.empty() && spans_[pending_.back()].end <= limit;
-    if (!begin_due && !end_due) return;
+    if (!begin_due && !end_due) {
+      next_due_ = NextDue();
+      return;
+    }
     if (end_due && (!begin_due || spans_[pending_.back()].end <= spans_[next_begin_].begin)) {
       places_[pending_.back()].second = place(spans_[pending_.back()].end);
       pending_.pop_back();
@@ -173,9 +181,11 @@ void OutlineCursor::SettleTo(std::size_t to, std::size_t kept, std::size_t read,
   }
 }
 
-void OutlineCursor::Settle(std::size_t kept, std::size_t read, std::size_t write,
-                           std::size_t through) {
-  SettleTo(through, kept, read, write);
+std::int64_t OutlineCursor::NextDue() const {
+  std::int64_t due = INT64_MAX;
+  if (next_begin_ < spans_.size()) due = spans_[next_begin_].begin;
+  if (!pending_.empty()) due = std::min(due, spans_[pending_.back()].end);
+  return due;
 }
 
 void OutlineCursor::Commit() {
@@ -183,6 +193,9 @@ void OutlineCursor::Commit() {
     spans_[k].begin = places_[k].first;
     spans_[k].end = places_[k].second;
   }
+  // The quotes' positions are the old text's (freed without allocating).
+  outline_.fresh = false;
+  std::vector<std::int64_t>().swap(outline_.plain_quotes);
   // Webbot comments a pass removed leave nothing to describe.
   std::erase_if(spans_, [](const Span& span) {
     return span.kind == Span::kMarkup && span.webbot && span.begin == span.end;

@@ -36,6 +36,7 @@ struct Profile {
   bool scripts_but_collapsible = false;  // script elements, unless collapsible
   bool text_content = false;             // the text content of every element
   bool webbots_too = true;               // false: webbot comments are removed
+  bool values = false;                   // the quoted values the outline lists
 };
 
 class OutlineCursor {
@@ -74,15 +75,20 @@ class OutlineCursor {
   // Convention 4: every boundary before `through` gets its place: one
   // before `read` at `write + (b - kept)`, one at or after it (in bytes
   // being dropped) at `write + (read - kept)`.
-  void Settle(std::size_t kept, std::size_t read, std::size_t write, std::size_t through);
+  // Inline: most calls come before the next boundary, and cost a compare.
+  void Settle(std::size_t kept, std::size_t read, std::size_t write, std::size_t through) {
+    if (static_cast<std::int64_t>(through) > next_due_) SettleTo(through, kept, read, write);
+  }
   // Writes the places Settle found into the outline, for the next pass.
   void Commit();
 
  private:
   bool Whole(const Span& span) const;
   void SettleTo(std::size_t to, std::size_t kept, std::size_t read, std::size_t write);
+  std::int64_t NextDue() const;
 
   std::vector<Span>& spans_;
+  Outline& outline_;
   Profile profile_;
   std::size_t next_whole_ = 0;  // spans before this index begin before the last NextWhole
   // Settling: spans before next_begin_ have their begin settled; pending_
@@ -90,6 +96,9 @@ class OutlineCursor {
   // places_ the output places found. All of it lives in the outline's
   // CursorMemory, made with the outline, so that no pass allocates.
   std::size_t next_begin_ = 0;
+  // The first boundary not yet settled (a begin at next_begin_ or the
+  // smallest pending end); Settle has nothing to do up to it.
+  std::int64_t next_due_ = 0;
   std::vector<std::size_t>& pending_;
   std::vector<std::pair<std::int64_t, std::int64_t>>& places_;
   // For InTextContent and MayBeginTag, by binary search: [begin, end) in

@@ -150,48 +150,50 @@ class TagScanner {
       /* value  */ {kInUnquoted, kBeforeName, kInUnquoted, kInUnquoted, kBeforeName, kInUnquoted},
   };
 
-  // Takes the byte at pos_, one that may change the state. Returns true when it
-  // ended the scan step: the tag is over, or `value` holds a new value.
-  bool Take(QuotedValue& value, bool& found) {
-    const char c = text_[pos_];
-    const unsigned char cls = kClasses[static_cast<unsigned char>(c)];
-    if (cls == kGreater) {
-      found = Finish(pos_ + 1, End::kClosed);
-      return true;
-    }
-    // A "/" outside a value, right before ">", makes the tag self-closing.
-    slash_ = cls == kSlash && state_ != kBeforeValue && state_ != kInUnquoted;
-    if (cls == kQuote && state_ == kBeforeValue) {
-      const std::size_t end = text_.size();
-      const std::size_t close = FindFirstOf(text_.data(), pos_ + 1, end, ByteSet::Of(c));
-      if (close == end) {
-        found = Finish(end, c == '"' ? End::kUnterminatedDouble : End::kUnterminatedSingle);
+  // The state machine runs in locals, written back only when a step ends:
+  // kept in the members, every byte would cost a store and a reload.
+  bool Advance(QuotedValue& value) {
+    const char* data = text_.data();
+    const std::size_t end = text_.size();
+    std::size_t pos = pos_;
+    State state = state_;
+    bool slash = slash_;
+    while (pos < end) {
+      const char c = data[pos];
+      const unsigned char cls = kClasses[static_cast<unsigned char>(c)];
+      if (cls == kOther) {
+        state = kNext[state][kOther];
+        slash = false;
+        ++pos;
+        continue;
+      }
+      if (cls == kGreater) {
+        slash_ = slash;
+        state_ = state;
+        pos_ = pos;
+        return Finish(pos + 1, End::kClosed);
+      }
+      if (cls == kQuote && state == kBeforeValue) {
+        const std::size_t close = FindFirstOf(data, pos + 1, end, ByteSet::Of(c));
+        slash_ = false;
+        if (close == end) {
+          state_ = state;
+          pos_ = pos;
+          return Finish(end, c == '"' ? End::kUnterminatedDouble : End::kUnterminatedSingle);
+        }
+        value = {pos, close};
+        pos_ = close + 1;
+        state_ = kBeforeName;
         return true;
       }
-      value = {pos_, close};
-      pos_ = close + 1;
-      state_ = kBeforeName;
-      slash_ = false;
-      found = true;
-      return true;
+      // A "/" outside a value, right before ">", makes the tag self-closing.
+      slash = cls == kSlash && state != kBeforeValue && state != kInUnquoted;
+      state = kNext[state][cls];
+      ++pos;
     }
-    state_ = kNext[state_][cls];
-    ++pos_;
-    return false;
-  }
-
-  bool Advance(QuotedValue& value) {
-    const std::size_t end = text_.size();
-    bool found = false;
-    while (pos_ < end) {
-      if (kClasses[static_cast<unsigned char>(text_[pos_])] == kOther) {
-        state_ = kNext[state_][kOther];
-        slash_ = false;
-        ++pos_;
-      } else if (Take(value, found)) {
-        return found;
-      }
-    }
+    slash_ = slash;
+    state_ = state;
+    pos_ = pos;
     return Finish(end, End::kRanToEnd);
   }
 

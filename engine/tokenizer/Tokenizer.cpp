@@ -23,12 +23,15 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "BlockEdges.h"
 #include "ByteClasses.h"
 #include "ByteScan.h"
 #include "Outline.h"
-#include "TagBoundaries.h"
+#include "PlainValue.h"
+#include "TagNames.h"
 #include "TagScanner.h"
 
 namespace velmar {
@@ -42,19 +45,14 @@ std::string LoweredName(std::string_view name) {
   return lowered;
 }
 
-bool OneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+template <typename T>
+bool OneOf(T name, std::initializer_list<std::type_identity_t<T>> names) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// The start tags that end foreign content (13.2.6.5); <font> only with a
-// color, face or size attribute, which the caller checks.
-bool BreaksOutOfForeignContent(std::string_view name) {
-  return OneOf(
-      name, {"b",      "big",  "blockquote", "body",  "br",   "center", "code",    "dd",   "div",
-             "dl",     "dt",   "em",         "embed", "h1",   "h2",     "h3",      "h4",   "h5",
-             "h6",     "head", "hr",         "i",     "img",  "li",     "listing", "menu", "meta",
-             "nobr",   "ol",   "p",          "pre",   "ruby", "s",      "small",   "span", "strong",
-             "strike", "sub",  "sup",        "table", "tt",   "u",      "ul",      "var"});
+// Whether a tag's name, in any letter case, is `lowered`.
+bool SameName(std::string_view name, std::string_view lowered) {
+  return name.size() == lowered.size() && MatchesAt(name, 0, lowered);
 }
 
 // Whether `name` (lower case) followed by whitespace, "/" or ">" stands at
@@ -352,25 +350,50 @@ class OutlineBuilder {
   // one past its ">"; `closed` false when the text ends first.
   std::size_t ReadTag(std::size_t at, TagScanner& scanner, bool& closed) {
     const std::size_t end = text_.size();
-    const std::size_t stop = FindFirstOf(text_.data(), at + 1, end, ByteSet::Of('>', '"', '\''));
     scanner.Reset(text_, at);
-    std::size_t tag_end;
-    if (stop < end && text_[stop] == '>') {
-      tag_end = stop + 1;
-      closed = true;
-    } else {
-      tag_end = scanner.SkipToEnd();
-      closed = scanner.how() == TagScanner::End::kClosed;
+    // Until the first quote, the first ">" ends the tag; most tags have
+    // none, and are read in this one scan.
+    std::size_t pos = at + 1;
+    while (true) {
+      pos = FindFirstOf(text_.data(), pos, end, ByteSet::Of('>', '<', '"', '\''));
+      if (pos >= end || text_[pos] == '"' || text_[pos] == '\'') break;
+      if (text_[pos] == '>') {
+        closed = true;
+        return pos + 1;
+      }
+      NoteFalseTagStart(pos);
+      ++pos;
     }
-    for (std::size_t pos = at + 1; pos < tag_end; ++pos) {
-      pos = FindFirstOf(text_.data(), pos, tag_end, ByteSet::Of('<'));
-      if (pos + 1 >= end || pos >= tag_end) break;
-      const char next = text_[pos + 1];
-      if (IsAsciiLetter(next) || (next == '/' && pos + 2 < end && IsAsciiLetter(text_[pos + 2]))) {
-        false_tag_starts_.push_back(pos);
+    for (QuotedValue value; scanner.Next(value);) {
+      const ValueBytes bytes = ClassifyValue(text_, value.open + 1, value.close);
+      if (bytes.matters) {
+        values_.emplace_back(value.open, value.close + 1);
+      } else if (IsPlain(text_, value, bytes)) {
+        plain_quotes_.push_back(static_cast<std::int64_t>(value.open));
       }
     }
+    const std::size_t tag_end = scanner.end();
+    closed = scanner.how() == TagScanner::End::kClosed;
+    // A tag that holds a single quote anywhere keeps all its quotes.
+    if (!plain_quotes_.empty() && std::memchr(text_.data() + at, '\'', tag_end - at) != nullptr) {
+      plain_quotes_.clear();
+    }
+    for (; pos < tag_end; ++pos) {
+      pos = FindFirstOf(text_.data(), pos, tag_end, ByteSet::Of('<'));
+      if (pos >= tag_end) break;
+      NoteFalseTagStart(pos);
+    }
     return tag_end;
+  }
+
+  // Notes the "<" at `pos`, inside a tag, if it looks like a tag's start.
+  void NoteFalseTagStart(std::size_t pos) {
+    const std::size_t end = text_.size();
+    if (pos + 1 >= end) return;
+    const char next = text_[pos + 1];
+    if (IsAsciiLetter(next) || (next == '/' && pos + 2 < end && IsAsciiLetter(text_[pos + 2]))) {
+      false_tag_starts_.push_back(pos);
+    }
   }
 
   // Lists the spans of the tag [at, end) after its elements': the sides
@@ -393,8 +416,22 @@ class OutlineBuilder {
       if (table) edges_.TableTag(tag);
     }
     edges_.TagSpan(tag == kNotFound ? BlockEdges::kNone : tag, own);
-    for (const std::size_t pos : false_tag_starts_) Add(Span::kFalseTagStart, pos, pos + 1);
+    // The false starts and the values, in order: a "<" may lie in a value.
+    std::size_t next_value = 0;
+    for (const std::size_t pos : false_tag_starts_) {
+      for (; next_value < values_.size() && values_[next_value].first < pos; ++next_value) {
+        Add(Span::kValue, values_[next_value].first, values_[next_value].second);
+      }
+      Add(Span::kFalseTagStart, pos, pos + 1);
+    }
+    for (; next_value < values_.size(); ++next_value) {
+      Add(Span::kValue, values_[next_value].first, values_[next_value].second);
+    }
     false_tag_starts_.clear();
+    values_.clear();
+    outline_.plain_quotes.insert(outline_.plain_quotes.end(), plain_quotes_.begin(),
+                                 plain_quotes_.end());
+    plain_quotes_.clear();
     return tag;
   }
 
@@ -415,44 +452,45 @@ class OutlineBuilder {
     TagScanner scanner;
     bool closed = false;
     const std::size_t end = ReadTag(at, scanner, closed);
-    const std::string lowered = LoweredName(scanner.name());
-    const std::string_view name = lowered;
     if (!closed) {
       FinishTag(at, end, 0, false);
       return text_.size();  // the rest of the text is inside the tag
     }
+    const std::string_view name = scanner.name();  // in any letter case
+    const TagName id = LookUpTagName(name);
     if (InForeign()) {
+      // The start tags that end foreign content (13.2.6.5); <font> only
+      // with a color, face or size attribute.
       std::string value;
-      const bool breaks_out = BreaksOutOfForeignContent(name) ||
-                              (name == "font" && (AttributeValue(text_, at, end, "color", value) ||
-                                                  AttributeValue(text_, at, end, "face", value) ||
-                                                  AttributeValue(text_, at, end, "size", value)));
+      const bool breaks_out =
+          Has(id, kBreaksForeign) ||
+          (id == TagName::kFont && (AttributeValue(text_, at, end, "color", value) ||
+                                    AttributeValue(text_, at, end, "face", value) ||
+                                    AttributeValue(text_, at, end, "size", value)));
       if (breaks_out) {
         LeaveForeignContent();
       } else {
-        OpenElementSpans(at, end, name);
+        OpenElementSpans(at, end, name, id);
         // No HTML element's: a block name here makes no edge.
-        FinishTag(at, end, IsBlockElementName(name) ? Span::kJoinsBefore | Span::kJoinsAfter : 0,
-                  false);
+        FinishTag(at, end, Has(id, kBlock) ? Span::kJoinsBefore | Span::kJoinsAfter : 0, false);
         if (!SelfClosing(at, end)) {
-          const bool svg = foreign_.back().svg || name == "svg";
+          const bool svg = foreign_.back().svg || id == TagName::kSvg;
           std::string encoding;
           const bool island =
-              svg ? OneOf(name, {"foreignobject", "desc", "title"})
-                  : OneOf(name, {"mi", "mo", "mn", "ms", "mtext"}) ||
-                        (name == "annotation-xml" &&
+              svg ? Has(id, kSvgIsland)
+                  : Has(id, kMathIsland) ||
+                        (id == TagName::kAnnotationXml &&
                          AttributeValue(text_, at, end, "encoding", encoding) &&
                          OneOf(TrimmedLower(encoding), {"text/html", "application/xhtml+xml"}));
-          foreign_.push_back({std::string(name), svg, island});
+          foreign_.push_back({LoweredName(name), svg, island});
         }
         return end;
       }
     }
-    const unsigned char sides = edges_.StartTag(name);
-    if (const int k = FormattingIndex(name); k >= 0) FormattingStart(k);
+    const unsigned char sides = edges_.StartTag(id);
+    if (const int k = FormattingIndex(id); k >= 0) FormattingStart(k);
     CloseForeign();
-    if (edges_.InSelect() && OneOf(name, {"title", "style", "xmp", "iframe", "noembed", "noframes",
-                                          "noscript", "plaintext", "svg", "math"})) {
+    if (edges_.InSelect() && Has(id, kSelectBreaker)) {
       // In a select, a parser of the HTML standard before 2025 drops this
       // tag and reads on as markup (a <script> in it runs past its end
       // tag); one that follows the standard's newer select reads an element
@@ -462,20 +500,17 @@ class OutlineBuilder {
       FinishTag(at, end, sides, false);
       return Add(Span::kMarkup, end, text_.size());
     }
-    if (name == "svg" || name == "math") {
+    if (id == TagName::kSvg || id == TagName::kMath) {
       FinishTag(at, end, sides, false);
       if (!SelfClosing(at, end)) {
-        foreign_.push_back({std::string(name), name == "svg", false});
+        foreign_.push_back({std::string(NameOf(id)), id == TagName::kSvg, false});
         edges_.ForeignRoot(foreign_.size() - 1);
       }
       return end;
     }
-    if (OneOf(name, {"title", "textarea", "style", "xmp", "iframe", "noembed", "noframes",
-                     "noscript", "script", "plaintext"})) {
-      return TextElement(at, end, name, sides);
-    }
-    OpenElementSpans(at, end, name);
-    FinishTag(at, end, sides, name == "table");
+    if (Has(id, kTextElement)) return TextElement(at, end, NameOf(id), sides);
+    OpenElementSpans(at, end, name, id);
+    FinishTag(at, end, sides, id == TagName::kTable);
     return end;
   }
 
@@ -489,6 +524,7 @@ class OutlineBuilder {
     const std::size_t element_span = outline_.spans.size();
     Add(Span::kElement, at, text_.size());
     outline_.spans.back().element = element;
+    plain_quotes_.clear();  // the quote pass leaves the element whole, tags and all
     FinishTag(at, end, sides, false);
     std::size_t content_end = kNotFound;
     if (name == "script") {
@@ -566,16 +602,17 @@ class OutlineBuilder {
   // The element spans a start tag opens: pre (and names that begin so) and
   // listing show their whitespace; names that begin "textarea" or "script"
   // are left whole as those elements are.
-  void OpenElementSpans(std::size_t at, std::size_t end, std::string_view name) {
+  void OpenElementSpans(std::size_t at, std::size_t end, std::string_view name, TagName id) {
+    using enum TagName;
     unsigned char element = Span::kNone;
     std::string_view end_name;
-    if (name.starts_with("pre") || name == "listing") {
+    if (MatchesAt(name, 0, "pre") || id == kListing) {
       element = Span::kWhitespaceShows;
-      end_name = name == "listing" ? "listing" : "pre";
-    } else if (name.starts_with("textarea")) {
+      end_name = id == kListing ? "listing" : "pre";
+    } else if (MatchesAt(name, 0, "textarea")) {
       element = Span::kWhitespaceShows;
       end_name = "textarea";
-    } else if (name.starts_with("script")) {
+    } else if (MatchesAt(name, 0, "script")) {
       element = Span::kScript;
       end_name = "script";
     }
@@ -590,7 +627,7 @@ class OutlineBuilder {
     const std::size_t span = outline_.spans.size();
     Add(Span::kElement, at, text_.size());
     outline_.spans.back().element = element;
-    open_.push_back({span, std::string(end_name), 1, end, name == end_name && name != "script"});
+    open_.push_back({span, std::string(end_name), 1, end, OneOf(id, {kPre, kListing, kTextarea})});
   }
 
   std::size_t EndTag(std::size_t at) {
@@ -602,20 +639,22 @@ class OutlineBuilder {
       // decides whether a text element's text takes it as text ("</style"
       // does, "</style " does not).
       false_tag_starts_.clear();
+      values_.clear();
+      plain_quotes_.clear();  // the quote pass leaves markup whole
       FinishTag(at, end, 0, false);
       return Add(Span::kMarkup, at, text_.size());
     }
-    const std::string lowered = LoweredName(scanner.name());
-    const std::string_view name = lowered;
+    const std::string_view name = scanner.name();  // in any letter case
+    const TagName id = LookUpTagName(name);
     bool html = true;  // an HTML element's end tag
     if (InForeign()) {
-      if (name == "br" || name == "p") {
+      if (id == TagName::kBr || id == TagName::kP) {
         LeaveForeignContent();
       } else {
         // Up to the nearest integration point, the innermost of that name;
         // with none, the end tag is read as HTML.
         for (std::size_t k = foreign_.size(); k-- > 0 && !foreign_[k].island;) {
-          if (foreign_[k].name == name) {
+          if (SameName(name, foreign_[k].name)) {
             foreign_.resize(k);
             edges_.ForeignClosed(k);
             html = false;
@@ -623,29 +662,30 @@ class OutlineBuilder {
           }
         }
       }
-    } else if (!foreign_.empty() && foreign_.back().name == name) {
+    } else if (!foreign_.empty() && SameName(name, foreign_.back().name)) {
       foreign_.pop_back();  // the integration point itself ends
       edges_.ForeignClosed(foreign_.size());
       html = false;
     }
     unsigned char sides = 0;
     if (html) {
-      sides = edges_.EndTag(name);
-      FormattingEnd(name);
+      sides = edges_.EndTag(id);
+      FormattingEnd(id);
       CloseForeign();
-    } else if (IsBlockElementName(name)) {
+    } else if (Has(id, kBlock)) {
       sides = Span::kJoinsBefore | Span::kJoinsAfter;  // no HTML element's
     }
     for (std::size_t k = open_.size(); k-- > 0;) {
       Open& open = open_[k];
-      if (open.end_name != name) continue;
+      if (!SameName(name, open.end_name)) continue;
       // A </pre> the tree builder ignores (no pre in scope, as inside a
       // table's cell) leaves the pre open.
       if (open.exact && !(html && edges_.Closed())) break;
       if (--open.depth > 0) continue;
       Span& span = outline_.spans[open.span];
       span.end = static_cast<std::int64_t>(end);
-      if (name == "script" && !(span.element & Span::kTextContent)) {
+      if ((span.element & Span::kTextContent) != 0) plain_quotes_.clear();
+      if (id == TagName::kScript && !(span.element & Span::kTextContent)) {
         // A script in SVG or MathML holds markup, run all the same.
         span.collapsible =
             IsJavaScript(text_, static_cast<std::size_t>(span.begin), open.content) &&
@@ -660,13 +700,9 @@ class OutlineBuilder {
 
   // The names of the three pairs: b, strong, i, em, s, strike as 0 to 5, a
   // pair's short name first; -1 for any other.
-  static int FormattingIndex(std::string_view name) {
-    if (name.empty() || name.size() > 6 ||
-        (name[0] != 'b' && name[0] != 's' && name[0] != 'i' && name[0] != 'e')) {
-      return -1;
-    }
-    static constexpr std::array<std::string_view, 6> kNames = {"b",  "strong", "i",
-                                                               "em", "s",      "strike"};
+  static int FormattingIndex(TagName name) {
+    using enum TagName;
+    static constexpr std::array<TagName, 6> kNames = {kB, kStrong, kI, kEm, kS, kStrike};
     const auto found = std::find(kNames.begin(), kNames.end(), name);
     return found == kNames.end() ? -1 : static_cast<int>(found - kNames.begin());
   }
@@ -685,7 +721,7 @@ class OutlineBuilder {
 
   // An end tag of a pair's name closes the latest element of that name; it
   // would close the latest of either name once both are one.
-  void FormattingEnd(std::string_view name) {
+  void FormattingEnd(TagName name) {
     const int k = FormattingIndex(name);
     if (k < 0) return;
     const int other = k ^ 1;
@@ -715,7 +751,9 @@ class OutlineBuilder {
   // Ark).
   std::array<std::vector<std::uint64_t>, 6> formatting_;
   std::uint64_t opened_ = 0;
-  std::vector<std::size_t> false_tag_starts_;  // of the tag just read
+  std::vector<std::size_t> false_tag_starts_;                // of the tag just read
+  std::vector<std::pair<std::size_t, std::size_t>> values_;  // its value spans
+  std::vector<std::int64_t> plain_quotes_;                   // and Outline::plain_quotes
 };
 
 }  // namespace

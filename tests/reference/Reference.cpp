@@ -286,6 +286,7 @@ bool LeftWhole(const Span& span, const Leaves& leaves) {
               !span.collapsible);
     case Span::kFalseTagStart:
     case Span::kTag:
+    case Span::kValue:  // the reference reads the values itself
       return false;
   }
   return false;
