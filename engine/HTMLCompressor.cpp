@@ -100,7 +100,7 @@ void THTMLCompressor::RunPasses(WorkingState& state) const {
   // A start tag keeps its attributes, so that it still pairs with the
   // shortened end tag: <em class=x> becomes <i class=x>.
   if (FSimpleTags) ShortenTagGroup(state);
-  if (FCenter) {
+  if (FCenter && outline.aligned_paragraphs) {
     ConvertCenteredParagraphs(state, "<p align=center>", "<center>", "</p>", "</center>");
     ConvertCenteredParagraphs(state, "<p align=\"center\">", "<center>", "</p>", "</center>");
   }

@@ -13,6 +13,8 @@ TEST(ConvertCenteredParagraphsTest, Pairs) {
       {"quoted, second run", "<p align=\"center\">Hello</p>", kCenter, "<center>Hello</center>"},
       {"any letter case", "<P ALIGN=CENTER>Hello</P>", kCenter, "<center>Hello</center>"},
       {"empty paragraph", "<p align=center></p>", kCenter, "<center></center>"},
+      {"any letter case, made by the passes before", "<P  ALIGN=\"CENTER\" >x</P>",
+       kCenter | kSpaces | kInvCommas, "<center>x</center>"},
       {"close tags without partner stay", "</p><p align=center>A</p></p>", kCenter,
        "</p><center>A</center></p>"},
       {"first </p> is the partner", "<p align=center>A<p>B</p>C</p>", kCenter,

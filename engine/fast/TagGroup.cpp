@@ -48,12 +48,13 @@ void ShortenTagGroup(WorkingState& state) {
   InPlaceText text(state, &cursor);
   const std::string_view input = text.Input();
   auto next_tag = [&](std::size_t limit) {
-    return FindFoldedPair(text.data(), text.read(), limit, '<', ByteSet::Of('s', 'e', '/'));
+    static constexpr char kPrefixes[2][2] = {{'s', 't'}, {'e', 'm'}};
+    return FindTagNamePrefix(text.data(), text.read(), limit, kPrefixes, 2);
   };
   WalkThroughTags(text, cursor, '<', next_tag, [&] {
     const std::size_t at = text.read();
     if (!cursor.MayBeginTag(at)) return false;  // inside another tag
-    // Every long name begins with "s" or "e"; most stops are other end tags.
+    // Every long name begins "st" or "em", as every stop's does.
     const std::size_t name = at + (at + 1 < text.end() && input[at + 1] == '/' ? 2 : 1);
     if (name >= text.end()) return false;
     const unsigned char first = Lowered(input[name]);

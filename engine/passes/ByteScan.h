@@ -177,50 +177,89 @@ inline std::size_t FindFoldedPair(const char* data, std::size_t from, std::size_
   return end;
 }
 
-// The first position p in [from, end) where "<" is followed by two bytes
-// that, with bit 0x20 set, equal one of the `count` pairs in `pairs` (at
-// most three, each two lower-case letters); or `end`. Finds where "<pre", "<textarea" and
-// "<script" may begin, in any letter case.
-inline std::size_t FindTagPrefix(const char* data, std::size_t from, std::size_t end,
-                                 const char (*pairs)[2], int count) {
+// The first position p in [from, end) where the three bytes `a`, `b`, `c`
+// begin, a letter among them in any case (given in lower case); or `end`.
+inline std::size_t FindFoldedTriple(const char* data, std::size_t from, std::size_t end, char a,
+                                    char b, char c) {
+  const auto fold = [](char x) -> char { return x >= 'a' && x <= 'z' ? 0x20 : 0; };
   std::size_t pos = from;
 #ifdef VELMAR_HAVE_SSE2
-  constexpr int kMost = 3;
-  assert(count <= kMost);
+  const auto match = [&](std::size_t at, char x) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    return _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(fold(x))), _mm_set1_epi8(x));
+  };
+  while (pos + 18 <= end) {
+    const __m128i hits =
+        _mm_and_si128(match(pos, a), _mm_and_si128(match(pos + 1, b), match(pos + 2, c)));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (mask != 0) return pos + static_cast<std::size_t>(__builtin_ctz(mask));
+    pos += 16;
+  }
+#endif
+  for (; pos + 2 < end; ++pos) {
+    if ((data[pos] | fold(a)) == a && (data[pos + 1] | fold(b)) == b &&
+        (data[pos + 2] | fold(c)) == c) {
+      return pos;
+    }
+  }
+  return end;
+}
+
+// The first position p in [from, end) where a start or end tag may begin
+// whose name's first two bytes, with bit 0x20 set (which lowers the
+// letters), are one of the `count` pairs in `pairs` (at most two, each two
+// lower-case letters): "<" and the pair, or "</" and the pair; or `end`. A
+// filter for the renames of tags: the caller checks the name itself.
+inline std::size_t FindTagNamePrefix(const char* data, std::size_t from, std::size_t end,
+                                     const char (*pairs)[2], int count) {
+  std::size_t pos = from;
+#ifdef VELMAR_HAVE_SSE2
+  constexpr int kMost = 2;
+  assert(count >= 1 && count <= kMost);
   const __m128i lt = _mm_set1_epi8('<');
+  const __m128i slash = _mm_set1_epi8('/');
   const __m128i bit = _mm_set1_epi8(0x20);
   __m128i firsts[kMost], seconds[kMost];
-  for (int k = 0; k < count; ++k) {
-    firsts[k] = _mm_set1_epi8(pairs[k][0]);
-    seconds[k] = _mm_set1_epi8(pairs[k][1]);
+  for (int k = 0; k < kMost; ++k) {
+    firsts[k] = _mm_set1_epi8(pairs[k < count ? k : 0][0]);
+    seconds[k] = _mm_set1_epi8(pairs[k < count ? k : 0][1]);
   }
-  while (pos + 18 <= end) {
+  const auto load = [&](std::size_t at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+  };
+  while (pos + 19 <= end) {
     // Most blocks of 16 bytes hold no "<" at all.
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
-    const unsigned lts = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, lt)));
+    const unsigned lts = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(pos), lt)));
     if (lts != 0) {
-      const __m128i first =
-          _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos + 1)), bit);
-      const __m128i second =
-          _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos + 2)), bit);
-      __m128i hits = _mm_setzero_si128();
-      for (int k = 0; k < count; ++k) {
-        hits = _mm_or_si128(hits, _mm_and_si128(_mm_cmpeq_epi8(first, firsts[k]),
-                                                _mm_cmpeq_epi8(second, seconds[k])));
+      const __m128i first = load(pos + 1);
+      const __m128i second = _mm_or_si128(load(pos + 2), bit);
+      const __m128i third = _mm_or_si128(load(pos + 3), bit);
+      const __m128i folded = _mm_or_si128(first, bit);
+      __m128i start = _mm_setzero_si128();
+      __m128i close = _mm_setzero_si128();
+      for (int k = 0; k < kMost; ++k) {
+        start = _mm_or_si128(start, _mm_and_si128(_mm_cmpeq_epi8(folded, firsts[k]),
+                                                  _mm_cmpeq_epi8(second, seconds[k])));
+        close = _mm_or_si128(close, _mm_and_si128(_mm_cmpeq_epi8(second, firsts[k]),
+                                                  _mm_cmpeq_epi8(third, seconds[k])));
       }
+      const __m128i hits = _mm_or_si128(start, _mm_and_si128(_mm_cmpeq_epi8(first, slash), close));
       const unsigned mask = lts & static_cast<unsigned>(_mm_movemask_epi8(hits));
       if (mask != 0) return pos + static_cast<std::size_t>(__builtin_ctz(mask));
     }
     pos += 16;
   }
 #endif
+  const auto pair_at = [&](std::size_t at) {
+    if (at + 1 >= end) return false;
+    for (int k = 0; k < count; ++k) {
+      if ((data[at] | 0x20) == pairs[k][0] && (data[at + 1] | 0x20) == pairs[k][1]) return true;
+    }
+    return false;
+  };
   for (; pos + 2 < end; ++pos) {
     if (data[pos] != '<') continue;
-    for (int k = 0; k < count; ++k) {
-      if ((data[pos + 1] | 0x20) == pairs[k][0] && (data[pos + 2] | 0x20) == pairs[k][1]) {
-        return pos;
-      }
-    }
+    if (pair_at(pos + 1) || (data[pos + 1] == '/' && pair_at(pos + 2))) return pos;
   }
   return end;
 }

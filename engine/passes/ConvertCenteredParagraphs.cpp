@@ -27,10 +27,10 @@
 namespace velmar {
 namespace {
 
-// The next position at or after `from` where `tag` can begin: its first two
-// bytes, in any letter case (both tags begin with "<", then a letter or
-// "/"), or its first byte alone for a tag of one byte.
+// The next position at or after `from` where `tag` can begin: its first
+// three bytes, in any letter case, or as many as it has.
 std::size_t NextPlace(const char* data, std::size_t from, std::size_t end, std::string_view tag) {
+  if (tag.size() >= 3) return FindFoldedTriple(data, from, end, tag[0], tag[1], tag[2]);
   if (tag.size() == 1) return FindFirstOf(data, from, end, ByteSet::Of(tag[0]));
   if (IsAsciiLetter(tag[0])) {
     return FindFirstOf(data, from, end, ByteSet::Of(tag[0], static_cast<char>(tag[0] - 'a' + 'A')));

@@ -375,8 +375,14 @@ void ScanWalkingThroughTags(InPlaceText& text, const Substitution& substitution,
 
 bool CrCallsMayChange(const WorkingState& state) {
   // Every CR call's search holds a CR: where a lone "\r" could change
-  // nothing, none of them can.
-  return !NothingToChange(state.Text(), "\r", state.component.Webbots());
+  // nothing, none of them can. They remove only the webbot comments that
+  // the outline marks, if one is at hand.
+  const std::string_view text = state.Text();
+  if (std::memchr(text.data(), '\r', text.size()) != nullptr) return true;
+  if (!state.component.Webbots()) return false;
+  if (state.outline == nullptr) return ContainsWebbotTag(text);
+  return std::any_of(state.outline->spans.begin(), state.outline->spans.end(),
+                     [](const Span& span) { return span.webbot; });
 }
 
 void ReplaceAll(WorkingState& state, std::string_view Search, std::string_view Replacement,

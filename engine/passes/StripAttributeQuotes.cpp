@@ -42,14 +42,14 @@ void StripAttributeQuotes(WorkingState& state) {
   PassOutline outline(state);
   OutlineCursor cursor(outline.get(), Profile());
   InPlaceText text(state, &cursor);
-  for (const std::int64_t quote : outline.get().plain_quotes) {
+  outline.get().plain_quotes.ForEach([&](std::int64_t quote) {
     const auto open = static_cast<std::size_t>(quote);
     const std::size_t close = FindFirstOf(text.data(), open + 1, text.end(), ByteSet::Of('"'));
     text.KeepTo(open);
     text.Drop(1);
     text.KeepTo(close);
     text.Drop(1);
-  }
+  });
   text.Finish(state);
 }
 

@@ -79,6 +79,8 @@
 #include <utility>
 #include <vector>
 
+#include "PositionList.h"
+
 namespace velmar {
 
 struct Span {
@@ -147,8 +149,12 @@ struct Outline {
   // unquotes (StripAttributeQuotes.cpp, conventions 1 to 5), in order,
   // found as the tags are read: positions in the text the outline was built
   // from, so only while `fresh`. The first pass to move the spans clears it.
-  std::vector<std::int64_t> plain_quotes;
+  PositionList plain_quotes;
   bool fresh = true;
+  // Whether some <p> start tag names "align", in any letter case: only then
+  // can the centred paragraph calls find a tag to convert, since no pass
+  // adds a letter.
+  bool aligned_paragraphs = false;
 };
 
 // Tokenizes `text` and lists its spans, with room for the cursors of every

@@ -195,7 +195,7 @@ void OutlineCursor::Commit() {
   }
   // The quotes' positions are the old text's (freed without allocating).
   outline_.fresh = false;
-  std::vector<std::int64_t>().swap(outline_.plain_quotes);
+  outline_.plain_quotes.release();
   // Webbot comments a pass removed leave nothing to describe.
   std::erase_if(spans_, [](const Span& span) {
     return span.kind == Span::kMarkup && span.webbot && span.begin == span.end;

@@ -4,6 +4,7 @@
 
 #include "TagNames.h"
 
+#include <bit>
 #include <cstring>
 
 #include "ByteClasses.h"
@@ -67,11 +68,41 @@ constexpr std::array<TagName, kSlots> kSlotTable = [] {
   return slots;
 }();
 
+// Eight bytes lowered at once: a byte from "A" to "Z" gains 0x20.
+std::uint64_t LoweredWord(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  const std::uint64_t heptets = word & (0x7f * kOnes);
+  const std::uint64_t at_least_a = heptets + (0x80 - 'A') * kOnes;
+  const std::uint64_t beyond_z = heptets + (0x80 - 'Z' - 1) * kOnes;
+  const std::uint64_t upper = at_least_a & ~beyond_z & ~word & (0x80 * kOnes);
+  return word | (upper >> 2);
+}
+
+// KeyOf for a name with 16 bytes of the text readable from its start, a
+// word at a time (the byte order of the machine's words is little-endian,
+// as KeyOf packs them).
+Key FastKeyOf(const char* name, std::size_t size) {
+  std::uint64_t low;
+  std::uint64_t high;
+  std::memcpy(&low, name, 8);
+  std::memcpy(&high, name + 8, 8);
+  const auto keep = [](std::size_t bytes) {
+    return bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
+  };
+  Key key;
+  key.low = LoweredWord(low) & keep(size);
+  key.high = (LoweredWord(high) & keep(size > 8 ? size - 8 : 0)) | static_cast<std::uint64_t>(size)
+                                                                       << 56;
+  return key;
+}
+
 }  // namespace
 
-TagName LookUpTagName(std::string_view name) {
+TagName LookUpTagName(std::string_view name, std::size_t readable) {
   if (name.empty() || name.size() > kLongest) return TagName::kOther;
-  const Key key = KeyOf(name);
+  const Key key = readable >= 16 && std::endian::native == std::endian::little
+                      ? FastKeyOf(name.data(), name.size())
+                      : KeyOf(name);
   for (std::size_t slot = SlotOf(key);; slot = (slot + 1) % kSlots) {
     const TagName id = kSlotTable[slot];
     if (id == TagName::kOther || kKeys[static_cast<std::size_t>(id)] == key) return id;

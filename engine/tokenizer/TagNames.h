@@ -185,8 +185,9 @@ inline constexpr std::array<TagNameEntry, static_cast<std::size_t>(TagName::kCou
       }};
     }();
 
-// `name`'s id, in any letter case.
-TagName LookUpTagName(std::string_view name);
+// `name`'s id, in any letter case. `readable`: how many bytes may be read
+// from the start of `name` (16 or more lets it read whole words).
+TagName LookUpTagName(std::string_view name, std::size_t readable = 0);
 
 inline std::uint16_t FlagsOf(TagName id) { return kTagNames[static_cast<std::size_t>(id)].flags; }
 inline bool Has(TagName id, std::uint16_t flags) { return (FlagsOf(id) & flags) != 0; }

@@ -279,6 +279,11 @@ class OutlineBuilder {
 
   bool InForeign() const { return !foreign_.empty() && !foreign_.back().island; }
 
+  // How many bytes of the text may be read from the start of `name`.
+  std::size_t Readable(std::string_view name) const {
+    return static_cast<std::size_t>(text_.data() + text_.size() - name.data());
+  }
+
   std::size_t Add(Span::Kind kind, std::size_t begin, std::size_t end) {
     Span span;
     span.kind = kind;
@@ -429,8 +434,7 @@ class OutlineBuilder {
     }
     false_tag_starts_.clear();
     values_.clear();
-    outline_.plain_quotes.insert(outline_.plain_quotes.end(), plain_quotes_.begin(),
-                                 plain_quotes_.end());
+    for (const std::int64_t quote : plain_quotes_) outline_.plain_quotes.push_back(quote);
     plain_quotes_.clear();
     return tag;
   }
@@ -457,7 +461,13 @@ class OutlineBuilder {
       return text_.size();  // the rest of the text is inside the tag
     }
     const std::string_view name = scanner.name();  // in any letter case
-    const TagName id = LookUpTagName(name);
+    const TagName id = LookUpTagName(name, Readable(name));
+    if (id == TagName::kP && !outline_.aligned_paragraphs) {
+      const std::string_view tag = text_.substr(at, end - at);
+      for (std::size_t k = 2; k < tag.size() && !outline_.aligned_paragraphs; ++k) {
+        outline_.aligned_paragraphs = MatchesAt(tag, k, "align");
+      }
+    }
     if (InForeign()) {
       // The start tags that end foreign content (13.2.6.5); <font> only
       // with a color, face or size attribute.
@@ -604,6 +614,9 @@ class OutlineBuilder {
   // are left whole as those elements are.
   void OpenElementSpans(std::size_t at, std::size_t end, std::string_view name, TagName id) {
     using enum TagName;
+    // Only names that begin "pre", "listing", "textarea" or "script".
+    const unsigned char first = name.empty() ? 0 : Lowered(name[0]);
+    if (first != 'p' && first != 'l' && first != 't' && first != 's') return;
     unsigned char element = Span::kNone;
     std::string_view end_name;
     if (MatchesAt(name, 0, "pre") || id == kListing) {
@@ -645,7 +658,7 @@ class OutlineBuilder {
       return Add(Span::kMarkup, at, text_.size());
     }
     const std::string_view name = scanner.name();  // in any letter case
-    const TagName id = LookUpTagName(name);
+    const TagName id = LookUpTagName(name, Readable(name));
     bool html = true;  // an HTML element's end tag
     if (InForeign()) {
       if (id == TagName::kBr || id == TagName::kP) {
