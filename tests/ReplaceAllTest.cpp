@@ -256,6 +256,19 @@ TEST(ReplaceAllTest, OnlyTagsABrowserKeepsAreEdges) {
        "<table><td></tbody>c\n<tr>e"},
       {"a table inside a cell", "<table><tr><td><div><table></table>t</table>\n>", kAllReturns,
        "<table><tr><td><div><table></table>t</table>>"},
+      // A formatting element that another element's end closes is opened
+      // again by the next text, whitespace too: the <p> after it lies
+      // inside the copy only while that whitespace is there.
+      {"a <b> the paragraph's end closed", "<p><b>x</p>\n<p>y</p>\n<p>z</p>", kAllReturns,
+       "<p><b>x</p>\n<p>y</p><p>z</p>"},
+      {"a <b> a block's end closed", "<div><i>x</div>\n<div>y</div>", kAllReturns,
+       "<div><i>x</div>\n<div>y</div>"},
+      {"a <b> that a new paragraph closed", "<p><b>x<p>\n<div>y</div>", kAllReturns,
+       "<p><b>x<p>\n<div>y</div>"},
+      {"an <i> the end of the <b> around it closed", "<p><b><i>x</b>\n</p>", kAllReturns,
+       "<p><b><i>x</b>\n</p>"},
+      {"closed by its own end tag", "<p><b>x</b></p>\n<p>y</p>", kAllReturns,
+       "<p><b>x</b></p><p>y</p>"},
   };
   ExpectCompressCases(cases);
 }

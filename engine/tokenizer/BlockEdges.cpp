@@ -68,6 +68,7 @@ void BlockEdges::Push(TagName name, std::size_t ref) {
   const bool fostered = InTableMode() && !IsTablePart(name) && name != kTable;
   stack_.push_back({name, ref});
   Entry& entry = stack_.back();
+  entry.serial = ++pushes_;
   entry.table_text = Has(name, kHoldsTableText);
   entry.fostered = fostered;
   entry.nearest_table = below;

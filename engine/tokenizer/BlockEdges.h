@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Outline.h"
@@ -67,6 +68,16 @@ class BlockEdges {
   bool InTableMode() const;
   // Whether a select may be open here, where a browser drops most tags.
   bool InSelect() const { return selects_ > 0; }
+  // The innermost entry of the stack (its index and the serial it was pushed
+  // with; kNone and 0 for none): where an inline element opened now lies.
+  std::pair<std::size_t, std::uint64_t> Innermost() const {
+    return stack_.empty() ? std::pair{kNone, std::uint64_t{0}}
+                          : std::pair{stack_.size() - 1, stack_.back().serial};
+  }
+  // Whether the entry Innermost gave is still open.
+  bool StillOpen(std::size_t index, std::uint64_t serial) const {
+    return index == kNone || (index < stack_.size() && stack_[index].serial == serial);
+  }
   // The number of the table a table's text here belongs to, or kNone.
   std::size_t NearestTable() const;
   // The tag span of the <table> that StartTag has just read.
@@ -105,7 +116,9 @@ class BlockEdges {
  private:
   struct Entry {
     TagName name;
-    std::size_t ref = kNone;  // a <table>'s tag span; a foreign root's depth
+    std::size_t ref = kNone;
+    std::uint64_t serial =
+        0;  // the count of pushes, when pushed  // a <table>'s tag span; a foreign root's depth
     // A table: an element was moved out of it, which may still be open (the
     // stack holds no inline element), so text may go into that element.
     bool moved_element = false;
@@ -146,6 +159,7 @@ class BlockEdges {
   std::vector<Span>& spans_;
   const std::vector<ForeignElement>& foreign_;
   std::vector<Entry> stack_;
+  std::uint64_t pushes_ = 0;
   int tables_ = 0;
   int selects_ = 0;
   int templates_ = 0;

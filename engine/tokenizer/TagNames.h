@@ -35,7 +35,7 @@ enum class TagName : unsigned char {
   kTextarea, kIframe, kNoembed,
   // Inline elements that leave foreign content, and the formatting pairs.
   kB, kBig, kCode, kEm, kEmbed, kI, kImg, kNobr, kRuby, kS, kSmall, kSpan, kStrong, kStrike, kSub,
-  kSup, kTt, kU, kVar, kFont,
+  kSup, kTt, kU, kVar, kFont, kA,
   // HTML integration points in SVG and MathML.
   kForeignObject, kDesc, kMi, kMo, kMn, kMs, kMtext, kAnnotationXml,
   kCount
@@ -56,6 +56,7 @@ enum TagFlag : std::uint16_t {
   kHeading = 1 << 10,        // h1 to h6
   kSvgIsland = 1 << 11,      // an HTML integration point in SVG
   kMathIsland = 1 << 12,     // one in MathML (annotation-xml only with its encoding)
+  kFormatting = 1 << 13,     // a formatting element (13.2.4.3): reconstructed after misnesting
 };
 
 struct TagNameEntry {
@@ -154,26 +155,27 @@ inline constexpr std::array<TagNameEntry, static_cast<std::size_t>(TagName::kCou
           {"textarea", kTextarea, kTextElement},
           {"iframe", kIframe, kTextElement | kSelectBreaker},
           {"noembed", kNoembed, kTextElement | kSelectBreaker},
-          {"b", kB, kOut},
-          {"big", kBig, kOut},
-          {"code", kCode, kOut},
-          {"em", kEm, kOut},
+          {"b", kB, kOut | kFormatting},
+          {"big", kBig, kOut | kFormatting},
+          {"code", kCode, kOut | kFormatting},
+          {"em", kEm, kOut | kFormatting},
           {"embed", kEmbed, kOut},
-          {"i", kI, kOut},
+          {"i", kI, kOut | kFormatting},
           {"img", kImg, kOut},
-          {"nobr", kNobr, kOut},
+          {"nobr", kNobr, kOut | kFormatting},
           {"ruby", kRuby, kOut},
-          {"s", kS, kOut},
-          {"small", kSmall, kOut},
+          {"s", kS, kOut | kFormatting},
+          {"small", kSmall, kOut | kFormatting},
           {"span", kSpan, kOut},
-          {"strong", kStrong, kOut},
-          {"strike", kStrike, kOut},
+          {"strong", kStrong, kOut | kFormatting},
+          {"strike", kStrike, kOut | kFormatting},
           {"sub", kSub, kOut},
           {"sup", kSup, kOut},
-          {"tt", kTt, kOut},
-          {"u", kU, kOut},
+          {"tt", kTt, kOut | kFormatting},
+          {"u", kU, kOut | kFormatting},
           {"var", kVar, kOut},
-          {"font", kFont, 0},
+          {"font", kFont, kFormatting},
+          {"a", kA, kFormatting},
           {"foreignobject", kForeignObject, kSvgIsland},
           {"desc", kDesc, kSvgIsland},
           {"mi", kMi, kMathIsland},

@@ -26,6 +26,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "ActiveFormatting.h"
 #include "BlockEdges.h"
 #include "ByteClasses.h"
 #include "ByteScan.h"
@@ -223,7 +224,7 @@ class OutlineBuilder {
     while (pos < end) {
       const std::size_t at = FindFirstOf(text_.data(), pos, end, ByteSet::Of('<'));
       if (at + 1 >= end) break;  // none, or a "<" that ends the text is text
-      if (at > pos) edges_.Text(text_.substr(pos, at - pos));
+      if (at > pos) Text(text_.substr(pos, at - pos));
       const char next = text_[at + 1];
       if (IsAsciiLetter(next)) {
         pos = StartTag(at);
@@ -241,11 +242,11 @@ class OutlineBuilder {
       } else if (next == '?') {
         pos = BogusComment(at);
       } else {
-        edges_.Text(text_.substr(at, 1));  // a "<" that is text
+        Text(text_.substr(at, 1));  // a "<" that is text
         pos = at + 1;
       }
     }
-    if (pos < end) edges_.Text(text_.substr(pos));  // text after the last tag
+    if (pos < end) Text(text_.substr(pos));  // text after the last tag
     // Elements whose end tag never comes run to the end of the text.
     for (const Open& open : open_) outline_.spans[open.span].end = static_cast<std::int64_t>(end);
     edges_.Finish();
@@ -421,6 +422,7 @@ class OutlineBuilder {
       if (table) edges_.TableTag(tag);
     }
     edges_.TagSpan(tag == kNotFound ? BlockEdges::kNone : tag, own);
+    join_next_ = false;
     // The false starts and the values, in order: a "<" may lie in a value.
     std::size_t next_value = 0;
     for (const std::size_t pos : false_tag_starts_) {
@@ -437,6 +439,31 @@ class OutlineBuilder {
     for (const std::int64_t quote : plain_quotes_) outline_.plain_quotes.push_back(quote);
     plain_quotes_.clear();
     return tag;
+  }
+
+  // Text between tags. Where formatting elements wait (ActiveFormatting.h),
+  // whitespace alone is no whitespace at a block edge: the tags either side
+  // join it (Reconstruction).
+  void Text(std::string_view text) {
+    if (active_.Waiting()) {
+      const bool words =
+          std::any_of(text.begin(), text.end(), [](char c) { return !IsHtmlWhitespace(c); });
+      if (!words) join_next_ = true;
+      if (!InForeign() && !edges_.InSelect() && (words || !edges_.InTableMode())) {
+        active_.Reconstructed();
+      }
+    }
+    edges_.Text(text);
+  }
+
+  // The sides of an HTML tag of a block element that join for the elements
+  // waiting: on its left after whitespace alone that they waited at, on its
+  // right when they wait after it.
+  unsigned char Reconstruction(TagName name, unsigned char sides) {
+    if (!Has(name, kBlock)) return sides;
+    if (join_next_) sides |= Span::kJoinsBefore;
+    if (active_.Waiting()) sides |= Span::kJoinsAfter;
+    return sides;
   }
 
   // Closes the foreign elements the block edges' stack has closed.
@@ -497,8 +524,11 @@ class OutlineBuilder {
         return end;
       }
     }
-    const unsigned char sides = edges_.StartTag(id);
+    if (Has(id, kBlock)) active_.BlockTag(id, true);
+    unsigned char sides = edges_.StartTag(id);
     if (const int k = FormattingIndex(id); k >= 0) FormattingStart(k);
+    if (Has(id, kFormatting)) active_.Opened(id);
+    sides = Reconstruction(id, sides);
     CloseForeign();
     if (edges_.InSelect() && Has(id, kSelectBreaker)) {
       // In a select, a parser of the HTML standard before 2025 drops this
@@ -682,8 +712,11 @@ class OutlineBuilder {
     }
     unsigned char sides = 0;
     if (html) {
+      if (Has(id, kBlock)) active_.BlockTag(id, false);
       sides = edges_.EndTag(id);
       FormattingEnd(id);
+      if (Has(id, kFormatting)) active_.Closed(id);
+      sides = Reconstruction(id, sides);
       CloseForeign();
     } else if (Has(id, kBlock)) {
       sides = Span::kJoinsBefore | Span::kJoinsAfter;  // no HTML element's
@@ -757,6 +790,8 @@ class OutlineBuilder {
   Outline outline_;
   std::vector<ForeignElement> foreign_;  // innermost last; empty in HTML
   BlockEdges edges_;
+  ActiveFormatting active_{edges_};
+  bool join_next_ = false;  // whitespace alone since the last tag, where elements waited
   std::vector<Open> open_;
   // For Outline::names_kept: the open formatting elements of the three
   // pairs, by name, each as the order in which it opened (13.2.4.3, the
