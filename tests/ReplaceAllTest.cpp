@@ -372,6 +372,20 @@ TEST(ReplaceAllTest, MarkupAndTextContentAsABrowserReadsThem) {
        "<script language=vbscript>a\n\n\nb</script>"},
       {"script in SVG", "<svg><script>a\n\n\nb`</script>", kReturns,
        "<svg><script>a\n\n\nb`</script>"},
+      // An integration point's end tag ends it only with no HTML open in
+      // it: else the HTML rules read it, and ignore it.
+      {"a point's end tag with HTML open in it", "<svg><title><m></title><xmp><em>x</em></xmp>",
+       kSimpleTags, "<svg><title><m></title><xmp><em>x</em></xmp>"},
+      {"a point's end tag with nothing open", "<svg><title>t</title><style><em>x</em></style>",
+       kSimpleTags, "<svg><title>t</title><style><i>x</i></style>"},
+      {"a point whose HTML has closed", "<svg><desc><div><b>a</b></div></desc><style><em>x",
+       kSimpleTags, "<svg><desc><div><b>a</b></div></desc><style><i>x"},
+      {"a paragraph a block closes", "<svg><desc><p>a<div>b</div></desc><style><em>x", kSimpleTags,
+       "<svg><desc><p>a<div>b</div></desc><style><i>x"},
+      {"an end tag that closes foreign content inside", "<svg><desc><p><svg><g></p></desc><em>x",
+       kSimpleTags, "<svg><desc><p><svg><g></p></desc><i>x"},
+      {"mglyph is MathML at a text point", "<math><mi><mglyph><style><em>x</em></style>",
+       kSimpleTags, "<math><mi><mglyph><style><i>x</i></style>"},
       // A style sheet's strings keep their blanks; a quote in a comment
       // opens none; a line break that ends a string unclosed stays.
       {"style strings", "<style>[title=\"a  b\"]  { content: 'x  y' } /* it's */  p  {}</style>",

@@ -41,6 +41,15 @@ struct ForeignElement {
   std::string name;  // lower case
   bool svg;
   bool island;
+  // An integration point: the HTML elements open in it, innermost last, as
+  // far as the tokenizer follows them (Tokenizer.cpp, IslandStartTag); and
+  // whether it has lost track of them.
+  struct Html {
+    std::string name;  // lower case
+    TagName id;
+  };
+  std::vector<Html> html_open = {};
+  bool uncertain = false;
 };
 
 class BlockEdges {

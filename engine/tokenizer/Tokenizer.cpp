@@ -495,16 +495,22 @@ class OutlineBuilder {
         outline_.aligned_paragraphs = MatchesAt(tag, k, "align");
       }
     }
-    if (InForeign()) {
+    // At a MathML text integration point, <mglyph> and <malignmark> are
+    // MathML still (13.2.6, the tree construction dispatcher).
+    const bool math_glyph = !InForeign() && !foreign_.empty() && !foreign_.back().svg &&
+                            foreign_.back().html_open.empty() &&
+                            foreign_.back().name != "annotation-xml" &&
+                            (SameName(name, "mglyph") || SameName(name, "malignmark"));
+    if (InForeign() || math_glyph) {
       // The start tags that end foreign content (13.2.6.5); <font> only
       // with a color, face or size attribute.
       std::string value;
       const bool breaks_out =
-          Has(id, kBreaksForeign) ||
+          (!math_glyph && Has(id, kBreaksForeign)) ||
           (id == TagName::kFont && (AttributeValue(text_, at, end, "color", value) ||
                                     AttributeValue(text_, at, end, "face", value) ||
                                     AttributeValue(text_, at, end, "size", value)));
-      if (breaks_out) {
+      if (breaks_out && !math_glyph) {
         LeaveForeignContent();
       } else {
         OpenElementSpans(at, end, name, id);
@@ -514,16 +520,18 @@ class OutlineBuilder {
           const bool svg = foreign_.back().svg || id == TagName::kSvg;
           std::string encoding;
           const bool island =
-              svg ? Has(id, kSvgIsland)
-                  : Has(id, kMathIsland) ||
-                        (id == TagName::kAnnotationXml &&
-                         AttributeValue(text_, at, end, "encoding", encoding) &&
-                         OneOf(TrimmedLower(encoding), {"text/html", "application/xhtml+xml"}));
+              math_glyph ? false
+              : svg      ? Has(id, kSvgIsland)
+                         : Has(id, kMathIsland) ||
+                          (id == TagName::kAnnotationXml &&
+                           AttributeValue(text_, at, end, "encoding", encoding) &&
+                           OneOf(TrimmedLower(encoding), {"text/html", "application/xhtml+xml"}));
           foreign_.push_back({LoweredName(name), svg, island});
         }
         return end;
       }
     }
+    if (!foreign_.empty()) IslandStartTag(name, id);
     if (Has(id, kBlock)) active_.BlockTag(id, true);
     unsigned char sides = edges_.StartTag(id);
     if (const int k = FormattingIndex(id); k >= 0) FormattingStart(k);
@@ -689,27 +697,46 @@ class OutlineBuilder {
     }
     const std::string_view name = scanner.name();  // in any letter case
     const TagName id = LookUpTagName(name, Readable(name));
-    bool html = true;  // an HTML element's end tag
-    if (InForeign()) {
-      if (id == TagName::kBr || id == TagName::kP) {
-        LeaveForeignContent();
-      } else {
-        // Up to the nearest integration point, the innermost of that name;
-        // with none, the end tag is read as HTML.
-        for (std::size_t k = foreign_.size(); k-- > 0 && !foreign_[k].island;) {
-          if (SameName(name, foreign_[k].name)) {
-            foreign_.resize(k);
-            edges_.ForeignClosed(k);
-            html = false;
-            break;
-          }
+    bool html = true;                // an HTML element's end tag
+    std::size_t island = kNotFound;  // the integration point whose HTML reads it
+    if (InForeign() && (id == TagName::kBr || id == TagName::kP)) {
+      LeaveForeignContent();
+      if (!foreign_.empty()) island = foreign_.size() - 1;  // read as HTML in the point
+    } else if (!foreign_.empty() && (InForeign() || foreign_.back().html_open.empty())) {
+      // The current node is foreign (an integration point with no HTML open
+      // in it is too): the end tag closes the innermost foreign element of
+      // its name, down to where HTML lies between; with none, it is read as
+      // HTML there.
+      for (std::size_t k = foreign_.size(); k-- > 0;) {
+        const ForeignElement& element = foreign_[k];
+        const bool named_below = element.island && element.uncertain &&
+                                 std::any_of(foreign_.begin(), foreign_.begin() + k + 1,
+                                             [&](const auto& f) { return SameName(name, f.name); });
+        if (named_below) {
+          // Whether HTML lies between, and so whether the end tag closes
+          // what it names, is not known: read either way, the rest of the
+          // page reads the same only as it is.
+          false_tag_starts_.clear();
+          values_.clear();
+          plain_quotes_.clear();
+          FinishTag(at, end, 0, false);
+          return Add(Span::kMarkup, at, text_.size());
+        }
+        if (element.island && (!element.html_open.empty() || element.uncertain)) {
+          island = k;
+          break;
+        }
+        if (SameName(name, element.name)) {
+          foreign_.resize(k);
+          edges_.ForeignClosed(k);
+          html = false;
+          break;
         }
       }
-    } else if (!foreign_.empty() && SameName(name, foreign_.back().name)) {
-      foreign_.pop_back();  // the integration point itself ends
-      edges_.ForeignClosed(foreign_.size());
-      html = false;
+    } else if (!foreign_.empty()) {
+      island = foreign_.size() - 1;  // HTML is open in the integration point
     }
+    if (island != kNotFound) IslandEndTag(island, name, id);
     unsigned char sides = 0;
     if (html) {
       if (Has(id, kBlock)) active_.BlockTag(id, false);
@@ -777,6 +804,168 @@ class OutlineBuilder {
       outline_.names_kept |= static_cast<unsigned char>(1u << (k / 2));
     }
     if (!own.empty()) own.pop_back();
+  }
+
+  // HTML inside an integration point of SVG or MathML. The point's own end
+  // tag ends it only while no HTML element is open in it: otherwise a
+  // browser reads that end tag by the HTML rules, which stop at the point
+  // (it is special) and ignore it. So the tokenizer follows the HTML
+  // elements open in each point (ForeignElement::html_open) by the
+  // standard's rules for them (13.2.6.4.7), as far as they decide what is
+  // open: void elements and the tags the tree builder drops are never open,
+  // elements whose content is text close at the end tag their text ends
+  // at, and a start tag that closes a paragraph or an item closes it here
+  // too. What it does not follow (the adoption agency past a block, a copy
+  // of a formatting element the next text would open, forms, selects,
+  // templates) makes the point uncertain: if its end is then in question,
+  // the rest of the page is left whole (EndTag).
+  static bool IsVoid(TagName id, std::string_view name) {
+    using enum TagName;
+    if (OneOf(id,
+              {kBase, kBasefont, kBgsound, kBr, kCol, kEmbed, kFrame, kHr, kImg, kLink, kMeta})) {
+      return true;
+    }
+    for (const std::string_view other :
+         {"area", "image", "input", "keygen", "param", "source", "track", "wbr"}) {
+      if (SameName(name, other)) return true;
+    }
+    return false;
+  }
+
+  // The special category of HTML elements (13.2.4.2), of those a point can
+  // hold open.
+  static bool IsSpecial(const ForeignElement::Html& element) {
+    using enum TagName;
+    return (Has(element.id, kBlock | kBoundOrSelect) &&
+            !OneOf(element.id, {kLegend, kOption, kOptgroup})) ||
+           element.name == "button";
+  }
+
+  // Pops the point's HTML elements from `k` up, and the foreign elements
+  // open inside them. A formatting element popped above `k` would be
+  // opened again by the next text.
+  void PopHtml(std::size_t island, std::size_t k) {
+    std::vector<ForeignElement::Html>& open = foreign_[island].html_open;
+    for (std::size_t j = k + 1; j < open.size(); ++j) {
+      if (Has(open[j].id, kFormatting)) foreign_[island].uncertain = true;
+    }
+    open.resize(k);
+    if (foreign_.size() > island + 1) {
+      foreign_.resize(island + 1);
+      edges_.ForeignClosed(island + 1);
+    }
+  }
+
+  // The innermost open element of the point for which `matches` holds,
+  // looking no further than one for which `stops` does; kNotFound if none.
+  template <typename Matches, typename Stops>
+  std::size_t FindHtml(std::size_t island, Matches matches, Stops stops) const {
+    const std::vector<ForeignElement::Html>& open = foreign_[island].html_open;
+    for (std::size_t k = open.size(); k-- > 0;) {
+      if (matches(open[k])) return k;
+      if (stops(open[k])) return kNotFound;
+    }
+    return kNotFound;
+  }
+
+  // "Close a p element" where one is in button scope.
+  void CloseParagraph(std::size_t island) {
+    using enum TagName;
+    const std::size_t k = FindHtml(
+        island, [](const auto& element) { return element.id == kP; },
+        [](const auto& element) {
+          return OneOf(element.id, {kApplet, kMarquee, kObject, kTable, kTemplate}) ||
+                 element.name == "button";
+        });
+    if (k != kNotFound) PopHtml(island, k);
+  }
+
+  // An HTML start tag in the innermost point (foreign_.back()).
+  void IslandStartTag(std::string_view name, TagName id) {
+    using enum TagName;
+    const std::size_t island = foreign_.size() - 1;
+    std::vector<ForeignElement::Html>& open = foreign_[island].html_open;
+    const auto named = [&](std::string_view other) {
+      return [other](const auto& element) { return element.name == other; };
+    };
+    const auto never = [](const auto&) { return false; };
+    if (id == kSvg || id == kMath || OneOf(id, {kHtml, kHead, kBody, kFrameset}) ||
+        Has(id, kTablePart)) {
+      return;  // a foreign root of its own, or a tag dropped here
+    }
+    if (OneOf(id, {kForm, kSelect, kTemplate, kNobr}) ||
+        (SameName(name, "a") && FindHtml(island, named("a"), never) != kNotFound) ||
+        (!open.empty() && (SameName(name, "rb") || SameName(name, "rp") || SameName(name, "rt") ||
+                           SameName(name, "rtc")))) {
+      foreign_[island].uncertain = true;
+    }
+    if (id == kTable && FindHtml(island, named("p"), never) != kNotFound) {
+      foreign_[island].uncertain = true;  // closes it in no-quirks mode only
+    }
+    const bool closes_paragraph =
+        (Has(id, kBlock) && !OneOf(id, {kBr, kLegend, kOption, kOptgroup, kFrame, kTable})) ||
+        id == kHr;
+    if (id == kLi || id == kDd || id == kDt) {
+      const std::size_t k = FindHtml(
+          island,
+          [id](const auto& element) {
+            return id == kLi ? element.id == kLi : element.id == kDd || element.id == kDt;
+          },
+          [](const auto& element) {
+            return IsSpecial(element) && !OneOf(element.id, {kAddress, kDiv, kP});
+          });
+      if (k != kNotFound) PopHtml(island, k);
+    }
+    if (closes_paragraph) CloseParagraph(island);
+    if (Has(id, kHeading) && !open.empty() && Has(open.back().id, kHeading)) {
+      PopHtml(island, open.size() - 1);
+    }
+    if (SameName(name, "button")) {
+      const std::size_t k = FindHtml(island, named("button"), [](const auto& element) {
+        return OneOf(element.id, {kApplet, kMarquee, kObject, kTable, kTemplate});
+      });
+      if (k != kNotFound) PopHtml(island, k);
+    }
+    if ((id == kOption || id == kOptgroup) && !open.empty() && open.back().id == kOption) {
+      PopHtml(island, open.size() - 1);
+    }
+    if (Has(id, kTextElement) || IsVoid(id, name)) return;
+    open.push_back({LoweredName(name), id});
+  }
+
+  // An HTML end tag read in point `island`: what it closes there.
+  void IslandEndTag(std::size_t island, std::string_view name, TagName id) {
+    using enum TagName;
+    const auto same = [name](const auto& element) { return SameName(name, element.name); };
+    std::size_t k = kNotFound;
+    if (id == kBr) return;  // read as <br>
+    if (Has(id, kFormatting)) {
+      // The adoption agency: simple only with no special element inside.
+      k = FindHtml(island, same, [](const auto&) { return false; });
+      if (k == kNotFound) return;
+      const std::vector<ForeignElement::Html>& open = foreign_[island].html_open;
+      for (std::size_t j = k + 1; j < open.size(); ++j) {
+        if (IsSpecial(open[j])) {
+          foreign_[island].uncertain = true;
+          return;
+        }
+      }
+    } else if (Has(id, kBlock | kBoundOrSelect) || SameName(name, "button")) {
+      // Closed if in scope (the point bounds it), with what is open inside.
+      k = FindHtml(
+          island,
+          [&](const auto& element) {
+            return Has(id, kHeading) ? Has(element.id, kHeading) : same(element);
+          },
+          [id](const auto& element) {
+            return OneOf(element.id, {kApplet, kMarquee, kObject, kTable, kTemplate}) ||
+                   (id == kLi && OneOf(element.id, {kOl, kUl})) ||
+                   (id == kP && element.name == "button");
+          });
+    } else {
+      k = FindHtml(island, same, [](const auto& element) { return IsSpecial(element); });
+    }
+    if (k != kNotFound) PopHtml(island, k);
   }
 
   // Back to HTML: to the nearest integration point, or out of all foreign
