@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "Outline.h"
+#include "TagNames.h"
 #include "TestSupport.h"
 
 namespace velmar {
@@ -171,4 +173,39 @@ TEST(TokenizerTest, BlockEdges) {
   }
 }
 
+}  // namespace velmar
+
+namespace velmar {
+namespace {
+
+// Every listed name finds its entry in any letter case, whether or not 16
+// bytes can be read from its start; a byte next to the letters ("@", "[",
+// "`", "{", one above 127) is no letter.
+TEST(TokenizerTest, TagNames) {
+  for (const TagNameEntry& entry : kTagNames) {
+    if (entry.id == TagName::kOther) continue;
+    std::string upper(entry.name);
+    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    for (const std::string& name : {std::string(entry.name), upper}) {
+      const std::string padded = name + std::string(16, ' ');
+      EXPECT_EQ(LookUpTagName(name), entry.id) << name;
+      EXPECT_EQ(LookUpTagName(std::string_view(padded).substr(0, name.size()), padded.size()),
+                entry.id)
+          << name;
+    }
+  }
+  using namespace std::string_view_literals;
+  for (const std::string_view name :
+       {"@"sv, "["sv, "`"sv, "{"sv, "b\xC2"sv, "\xC2"sv, "divx"sv, "di"sv, "blockquotes"sv,
+        "annotation-xml0"sv, "b\0"sv, "Bb"sv, "TABLEX"sv, "p@"sv, "p`"sv, "P\xE0"sv, "\xD0"sv,
+        "\xC2\xD2"sv}) {
+    const std::string padded = std::string(name) + std::string(16, ' ');
+    EXPECT_EQ(LookUpTagName(name), TagName::kOther) << name;
+    EXPECT_EQ(LookUpTagName(std::string_view(padded).substr(0, name.size()), padded.size()),
+              TagName::kOther)
+        << name;
+  }
+}
+
+}  // namespace
 }  // namespace velmar

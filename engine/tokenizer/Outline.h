@@ -39,7 +39,8 @@
 //     scan keeps the few open foreign elements and leaves foreign content
 //     where the standard does (the tags listed in 13.2.6.5, </br>, </p>, and
 //     </svg> or </math>); HTML integration points (foreignObject, desc,
-//     title; mi, mo, mn, ms, mtext, annotation-xml for HTML) read HTML again.
+//     title; mi, mo, mn, ms, mtext, annotation-xml for HTML) read HTML again,
+//     until their end tag while no HTML element is open in them.
 //  3. Where the reading is ambiguous (a "<![CDATA[" inside an integration
 //     point), the span runs to the later of the two ends; if markup could
 //     begin between them, to the end of the text.
@@ -69,6 +70,9 @@
 //     HTML element's.
 //  8. Where the stack cannot tell, a side joins: keeping a line break costs
 //     a byte, removing the wrong one runs two words together.
+//  9. Where formatting elements wait to be opened again by the next text
+//     (ActiveFormatting.h), the tags either side of whitespace alone join
+//     it: that whitespace is where the browser opens their copies.
 
 #ifndef VELMAR_ENGINE_TOKENIZER_OUTLINE_H_
 #define VELMAR_ENGINE_TOKENIZER_OUTLINE_H_
