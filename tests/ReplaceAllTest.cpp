@@ -384,8 +384,17 @@ TEST(ReplaceAllTest, MarkupAndTextContentAsABrowserReadsThem) {
        "<svg><desc><p>a<div>b</div></desc><style><i>x"},
       {"an end tag that closes foreign content inside", "<svg><desc><p><svg><g></p></desc><em>x",
        kSimpleTags, "<svg><desc><p><svg><g></p></desc><i>x"},
-      {"mglyph is MathML at a text point", "<math><mi><mglyph><style><em>x</em></style>",
-       kSimpleTags, "<math><mi><mglyph><style><i>x</i></style>"},
+      // Renamed one call at a time, <i> and a later </em> would not pair:
+      // what is foreign after the </em> would change.
+      {"a pair's end tag in a point", "a<svg><title><em><svg></em><title></em>", kSimpleTags,
+       "a<svg><title><em><svg></em><title></em>"},
+      {"a text element's end tag in a point",
+       "<svg><title><title x=\"</title>\"><a b=\"c\"></title>", kInvCommas,
+       "<svg><title><title x=\"</title>\"><a b=\"c\"></title>"},
+      {"an end tag read past another point", "<math><mi><div><math><mi>d\n</div>x", kAllReturns,
+       "<math><mi><div><math><mi>d\n</div>x"},
+      {"mglyph is MathML at a text point", "<math><mi><mglyph><title><p align=center>x</p>",
+       kCenter, "<math><mi><mglyph><title><center>x</center>"},
       // A style sheet's strings keep their blanks; a quote in a comment
       // opens none; a line break that ends a string unclosed stays.
       {"style strings", "<style>[title=\"a  b\"]  { content: 'x  y' } /* it's */  p  {}</style>",

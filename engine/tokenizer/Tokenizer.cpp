@@ -597,6 +597,7 @@ class OutlineBuilder {
       outline_.spans[text_span].collapsible = collapsible;
     }
     if (content_end == kNotFound) return text_.size();
+    text_end_ = content_end;
     open_.push_back({element_span, std::string(name), 1, end});
     return content_end;
   }
@@ -702,6 +703,9 @@ class OutlineBuilder {
     if (InForeign() && (id == TagName::kBr || id == TagName::kP)) {
       LeaveForeignContent();
       if (!foreign_.empty()) island = foreign_.size() - 1;  // read as HTML in the point
+    } else if (at == text_end_) {
+      // The end tag that ends a text element's text closes that element,
+      // the current node, and nothing else.
     } else if (!foreign_.empty() && (InForeign() || foreign_.back().html_open.empty())) {
       // The current node is foreign (an integration point with no HTML open
       // in it is too): the end tag closes the innermost foreign element of
@@ -939,6 +943,17 @@ class OutlineBuilder {
     const auto same = [name](const auto& element) { return SameName(name, element.name); };
     std::size_t k = kNotFound;
     if (id == kBr) return;  // read as <br>
+    // Read from foreign content inside the point, past another point (which
+    // bounds every scope and is special), it closes nothing.
+    for (std::size_t j = island + 1; j < foreign_.size(); ++j) {
+      if (foreign_[j].island) return;
+    }
+    // Which element this end tag closes decides what is foreign after it,
+    // so a pair's names stay as they are: renamed one call at a time, a
+    // renamed <i> before an </em> not yet renamed would close nothing.
+    if (const int pair = FormattingIndex(id); pair >= 0) {
+      outline_.names_kept |= static_cast<unsigned char>(1u << (pair / 2));
+    }
     if (Has(id, kFormatting)) {
       // The adoption agency: simple only with no special element inside.
       k = FindHtml(island, same, [](const auto&) { return false; });
@@ -988,7 +1003,8 @@ class OutlineBuilder {
   // Ark).
   std::array<std::vector<std::uint64_t>, 6> formatting_;
   std::uint64_t opened_ = 0;
-  std::vector<std::size_t> false_tag_starts_;                // of the tag just read
+  std::size_t text_end_ = kNotFound;           // where the last text element's end tag begins
+  std::vector<std::size_t> false_tag_starts_;  // of the tag just read
   std::vector<std::pair<std::size_t, std::size_t>> values_;  // its value spans
   std::vector<std::int64_t> plain_quotes_;                   // and Outline::plain_quotes
 };
