@@ -269,6 +269,10 @@ TEST(ReplaceAllTest, OnlyTagsABrowserKeepsAreEdges) {
        "<p><b><i>x</b>\n</p>"},
       {"closed by its own end tag", "<p><b>x</b></p>\n<p>y</p>", kAllReturns,
        "<p><b>x</b></p><p>y</p>"},
+      // The copy of <a> that "x" needs is moved out of the table with it, and
+      // the line break after goes into that copy, not into the table.
+      {"a copy moved out of a table", "b<table><a><table>x</td>\n<r>-", kAllReturns,
+       "b<table><a><table>x</td>\n<r>-"},
   };
   ExpectCompressCases(cases);
 }

@@ -75,6 +75,11 @@ class BlockEdges {
   // Whether a browser reads tags here by a table's rules: in a table's
   // text, or in what it has moved out of the table.
   bool InTableMode() const;
+  // Elements are opened here (copies of formatting elements, made for the
+  // text that comes): in a table's text, they are moved out with it.
+  void ElementsOpenedForText() {
+    if (InTableText()) Foster(true);
+  }
   // Whether a select may be open here, where a browser drops most tags.
   bool InSelect() const { return selects_ > 0; }
   // The innermost entry of the stack (its index and the serial it was pushed

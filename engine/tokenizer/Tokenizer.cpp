@@ -450,6 +450,7 @@ class OutlineBuilder {
           std::any_of(text.begin(), text.end(), [](char c) { return !IsHtmlWhitespace(c); });
       if (!words) join_next_ = true;
       if (!InForeign() && !edges_.InSelect() && (words || !edges_.InTableMode())) {
+        if (words) edges_.ElementsOpenedForText();
         active_.Reconstructed();
       }
     }
