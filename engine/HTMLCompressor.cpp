@@ -101,8 +101,20 @@ void THTMLCompressor::RunPasses(WorkingState& state) const {
   // shortened end tag: <em class=x> becomes <i class=x>.
   if (FSimpleTags) ShortenTagGroup(state);
   if (FCenter && outline.aligned_paragraphs) {
+    const std::int64_t before = state.length;
     ConvertCenteredParagraphs(state, "<p align=center>", "<center>", "</p>", "</center>");
-    ConvertCenteredParagraphs(state, "<p align=\"center\">", "<center>", "</p>", "</center>");
+    // A converted tag may read otherwise than the one it was (</p> leaves
+    // SVG, </center> does not), so after a conversion the second call reads
+    // the page again, as it would alone; it does so only if it finds its
+    // tag. Where memory runs out for that, the reading it has still knows
+    // every byte but what the conversions changed.
+    if (state.length != before) state.outline = nullptr;
+    try {
+      ConvertCenteredParagraphs(state, "<p align=\"center\">", "<center>", "</p>", "</center>");
+    } catch (const std::bad_alloc&) {
+      state.outline = &outline;
+      ConvertCenteredParagraphs(state, "<p align=\"center\">", "<center>", "</p>", "</center>");
+    }
   }
 }
 

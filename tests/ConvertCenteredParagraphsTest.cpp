@@ -13,6 +13,11 @@ TEST(ConvertCenteredParagraphsTest, Pairs) {
       {"quoted, second run", "<p align=\"center\">Hello</p>", kCenter, "<center>Hello</center>"},
       {"any letter case", "<P ALIGN=CENTER>Hello</P>", kCenter, "<center>Hello</center>"},
       {"empty paragraph", "<p align=center></p>", kCenter, "<center></center>"},
+      // The first call's </center> does not close the <p> in the SVG desc as
+      // the </p> did, and the second call reads the page as it is then.
+      {"the second call reads the first one's result",
+       "<math><mi><p align=center><svg><desc><p><em></p></math><p align=\"center\">", kCenter,
+       "<math><mi><center><svg><desc><p><em></center></math><center>"},
       {"any letter case, made by the passes before", "<P  ALIGN=\"CENTER\" >x</P>",
        kCenter | kSpaces | kInvCommas, "<center>x</center>"},
       {"close tags without partner stay", "</p><p align=center>A</p></p>", kCenter,
