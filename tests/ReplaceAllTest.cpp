@@ -273,6 +273,15 @@ TEST(ReplaceAllTest, OnlyTagsABrowserKeepsAreEdges) {
       // the line break after goes into that copy, not into the table.
       {"a copy moved out of a table", "b<table><a><table>x</td>\n<r>-", kAllReturns,
        "b<table><a><table>x</td>\n<r>-"},
+      // "</>" is no token: the line break after it is in the same run of a
+      // table's text as the ">" before it, and moved out with it.
+      {"a table's text across </>", "b<table>></>\n<tr>>", kAllReturns, "b<table>></>\n<tr>>"},
+      {"a table's whitespace after a comment", "<table>x<!--c-->\n<tr>", kAllReturns,
+       "<table>x<!--c--><tr>"},
+      // </table> read from an SVG title moved out of the table closes the
+      // table: the title bounds every scope but a table's.
+      {"a table closed from a point", "b<table><svg><title></table>>\n<tr>>", kAllReturns,
+       "b<table><svg><title></table>>\n<tr>>"},
   };
   ExpectCompressCases(cases);
 }

@@ -154,11 +154,16 @@ TEST(TokenizerTest, BlockEdges) {
       {"a cell's end tag outside its table", "<table><tr><td><div>a</td></div></table>",
        "tag(joins<,joins>):</div>"},
       {"a table's sides where its text moves out", "<table>b<tr><td>a</td></tr></table>",
-       "tag(joins<,joins>,table>):<table> tag(joins<,joins>,table<,table>):<tr> "
+       "tag(joins<,joins>,table>):<table> tag(joins<,joins>,table>):<tr> "
        "tag(joins<,table<):<td> tag(joins>,table>):</td> "
        "tag(joins<,joins>,table<,table>):</tr> tag(joins<,table<):</table>"},
       {"text in a table joins before it", "a<table>b</table>",
-       "tag(joins<,joins>,table>):<table> tag(joins<,table<):</table>"},
+       "tag(joins<,joins>,table>):<table> tag(joins<):</table>"},
+      // A word and the whitespace after it are one run of a table's text,
+      // moved out together, up to the next token ("</>" is none).
+      {"a table's text runs to the next token", "<table>b</>\n</table><table>b<!---->\n</table>",
+       "tag(joins<,joins>,table>):<table> markup:</> tag(joins<):</table> "
+       "tag(joins<,joins>,table>):<table> markup:<!----> tag(joins<,table<):</table>"},
       {"body after the content began", "<head></head><body>a<body></body>b",
        "tag(joins<,joins>):<body> tag(joins<,joins>):</body>"},
       {"the page's last tags", "<p>a</p></body></html>", ""},

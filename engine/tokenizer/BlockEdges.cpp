@@ -57,6 +57,7 @@ void BlockEdges::Text(std::string_view text) {
   const bool words =
       std::any_of(text.begin(), text.end(), [](char c) { return !IsHtmlWhitespace(c); });
   if (!words) return;
+  words_since_token_ = true;
   begun_ = true;
   prologue_ = false;
   closings_.clear();
@@ -121,7 +122,8 @@ std::size_t BlockEdges::Find(TagName name) const {
       const bool island = std::any_of(
           foreign_.begin() + static_cast<std::ptrdiff_t>(std::min(depth, foreign_.size())),
           foreign_.end(), [](const auto& f) { return f.island; });
-      if (island) return kNone;
+      // An integration point bounds every scope but a table's.
+      if (island && !table_scope) return kNone;
       continue;
     }
     if (table_scope) {
@@ -213,7 +215,8 @@ unsigned char BlockEdges::StartTag(TagName name) {
   closes_page_ = false;
   pending_ = {kNone, kNone, 0, kNone, 0};
   const bool table_text_before = InTableText();
-  const bool surely_before = SurelyTableText();
+  const bool surely_before = SurelyTableText() && !words_since_token_;
+  words_since_token_ = false;
   const std::size_t left_table = NearestTable();
   if (table_text_before && !Has(name, kStaysInTable)) Foster(true);
   // Most tags are inline ones, which the stack does not hold.
@@ -231,9 +234,11 @@ unsigned char BlockEdges::EndTag(TagName name) {
   closes_page_ = name == kBody || name == kHtml;
   if (!closes_page_) closings_.clear();
   pending_ = {kNone, kNone, 0, kNone, 0};
+  const bool words_before = words_since_token_;
+  words_since_token_ = false;
   if (!Has(name, kBlock | kBoundOrSelect)) return 0;
   const bool table_text_before = InTableText();
-  const bool surely_before = SurelyTableText();
+  const bool surely_before = SurelyTableText() && !words_before;
   const std::size_t left_table = NearestTable();
   unsigned char sides = 0;
   if ((selects_ > 0 && name != kSelect) || (templates_ > 0 && name != kTemplate)) {

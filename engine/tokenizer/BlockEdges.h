@@ -13,8 +13,8 @@
 //  2. An end tag is an edge when an element of its name is open in its
 //     scope (13.2.4.2): for </li> up to ul or ol, for a table's parts up to
 //     a table, else up to the elements that bound a scope. A root of
-//     foreign content bounds the scope when an HTML integration point is
-//     open in it.
+//     foreign content bounds the scope (but a table's) when an HTML
+//     integration point is open in it.
 //  3. "The page's content has begun" at the first word, or at the first
 //     start tag that does not belong in the head (<body> included).
 //  4. Sides are only ever added: a side marked joining stays so; but for
@@ -61,6 +61,9 @@ class BlockEdges {
 
   // Text the tokenizer reads as characters, between two tags.
   void Text(std::string_view text);
+  // A token that is neither text nor a tag: a comment, a doctype. It ends
+  // the run of text a table moves out; "</>", which is no token, does not.
+  void Token() { words_since_token_ = false; }
   // An HTML start tag or end tag, by its name: the sides of its tag (a set
   // of Span::Sides; 0 for a tag that is not a block element's, or one that
   // is an edge on both sides).
@@ -180,6 +183,9 @@ class BlockEdges {
   bool form_ = false;     // the form element pointer is set
   bool prologue_ = true;  // the page's content has not begun (convention 3)
   bool begun_ = false;    // a tag or a word has come
+  // A word has come since the last token: whitespace after it, in a table's
+  // text, is moved out with it (even across a "</>").
+  bool words_since_token_ = false;
   std::size_t foreign_limit_ = kNone;
   bool closed_ = false;
   bool closes_page_ = false;                       // the last end tag was </body> or </html>

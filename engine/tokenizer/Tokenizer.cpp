@@ -313,11 +313,13 @@ class OutlineBuilder {
   }
 
   std::size_t BogusComment(std::size_t at) {
+    edges_.Token();
     const std::size_t close = FindFirstOf(text_.data(), at + 2, text_.size(), ByteSet::Of('>'));
     return Add(Span::kMarkup, at, std::min(close + 1, text_.size()));
   }
 
   std::size_t Declaration(std::size_t at) {
+    edges_.Token();
     if (text_.compare(at, 4, "<!--") == 0) {
       const std::size_t end = CommentEnd(text_, at);
       Add(Span::kMarkup, at, end == kNotFound ? text_.size() : end);
