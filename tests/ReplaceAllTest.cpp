@@ -278,6 +278,10 @@ TEST(ReplaceAllTest, OnlyTagsABrowserKeepsAreEdges) {
       {"a table's text across </>", "b<table>></>\n<tr>>", kAllReturns, "b<table>></>\n<tr>>"},
       {"a table's whitespace after a comment", "<table>x<!--c-->\n<tr>", kAllReturns,
        "<table>x<!--c--><tr>"},
+      // The <tr> goes into the table; "c" before it and ">" after it are both
+      // moved out, side by side.
+      {"a table's part after what the table moved out", "o<table><a><option><a>c\n<tr>>",
+       kAllReturns, "o<table><a><option><a>c\n<tr>>"},
       // </table> read from an SVG title moved out of the table closes the
       // table: the title bounds every scope but a table's.
       {"a table closed from a point", "b<table><svg><title></table>>\n<tr>>", kAllReturns,
@@ -406,6 +410,10 @@ TEST(ReplaceAllTest, MarkupAndTextContentAsABrowserReadsThem) {
        "<svg><title><title x=\"</title>\"><a b=\"c\"></title>"},
       {"an end tag read past another point", "<math><mi><div><math><mi>d\n</div>x", kAllReturns,
        "<math><mi><div><math><mi>d\n</div>x"},
+      // </b> read from MathML closes it when a <b> is open outside, unless a
+      // scope's bound lies between: the rest is left as it is.
+      {"a formatting end tag read from foreign content", "<b><math><m></b><style><i h=\"x\">  y",
+       kInvCommas | kSpaces, "<b><math><m></b><style><i h=\"x\">  y"},
       {"mglyph is MathML at a text point", "<math><mi><mglyph><title><p align=center>x</p>",
        kCenter, "<math><mi><mglyph><title><center>x</center>"},
       // A style sheet's strings keep their blanks; a quote in a comment

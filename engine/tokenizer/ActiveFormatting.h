@@ -79,6 +79,14 @@ class ActiveFormatting {
     }
   }
 
+  // Whether an element of `name` is open, not waiting.
+  bool IsOpen(TagName name) const {
+    for (const Entry& entry : entries_) {
+      if (entry.name == name && !Waits(entry)) return true;
+    }
+    return false;
+  }
+
   // Whether the next text would open an element again.
   bool Waiting() const {
     if (saturated_) return true;

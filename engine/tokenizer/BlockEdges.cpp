@@ -219,9 +219,14 @@ unsigned char BlockEdges::StartTag(TagName name) {
   words_since_token_ = false;
   const std::size_t left_table = NearestTable();
   if (table_text_before && !Has(name, kStaysInTable)) Foster(true);
+  // A table's part after what the table moved out goes into the table, and
+  // what comes after it may be moved out beside what came before.
+  const bool after_moved =
+      Has(name, kTablePart) && tables_ > 0 && !stack_.empty() && stack_.back().fostered;
   // Most tags are inline ones, which the stack does not hold.
   const bool block = Has(name, kBlock);
   unsigned char sides = block || Has(name, kBoundOrSelect) ? Place(name) : 0;
+  if (after_moved) sides |= Span::kJoinsBefore;
   if (prologue_ && !Has(name, kBelongsInHead)) prologue_ = false;
   if (!block) return 0;
   return TableTextSides(sides, table_text_before ? left_table : kNone, surely_before);

@@ -744,6 +744,19 @@ class OutlineBuilder {
       island = foreign_.size() - 1;  // HTML is open in the integration point
     }
     if (island != kNotFound) IslandEndTag(island, name, id);
+    if (html && island == kNotFound && !foreign_.empty() && Has(id, kFormatting) &&
+        active_.IsOpen(id)) {
+      // Read by the HTML rules from SVG or MathML, the end tag of a
+      // formatting element open outside it closes the foreign elements
+      // too, unless a scope's bound lies between, which the block edges
+      // cannot tell: the rest of the page reads the same both ways only as
+      // it is.
+      false_tag_starts_.clear();
+      values_.clear();
+      plain_quotes_.clear();
+      FinishTag(at, end, 0, false);
+      return Add(Span::kMarkup, at, text_.size());
+    }
     unsigned char sides = 0;
     if (html) {
       if (Has(id, kBlock)) active_.BlockTag(id, false);
