@@ -13,6 +13,7 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <string>
@@ -102,7 +103,10 @@ inline bool HasMisnestedFormatting(std::string_view page) {
     open.resize(k);
   };
   std::size_t text = 0;  // where text since the last tag begins
-  for (std::size_t at = page.find('<'); at != std::string_view::npos; at = page.find('<', at + 1)) {
+  // A "<" inside a tag (<m<strong>) starts no tag: the scan goes on after
+  // the tag's ">".
+  for (std::size_t at = page.find('<'); at != std::string_view::npos;
+       at = page.find('<', std::max(at + 1, text))) {
     const bool end_tag = at + 1 < page.size() && page[at + 1] == '/';
     std::size_t begin = at + (end_tag ? 2 : 1);
     if (begin >= page.size() || !std::isalpha(static_cast<unsigned char>(page[begin]))) continue;

@@ -259,8 +259,12 @@ TEST(ReplaceAllTest, OnlyTagsABrowserKeepsAreEdges) {
       // A formatting element that another element's end closes is opened
       // again by the next text, whitespace too: the <p> after it lies
       // inside the copy only while that whitespace is there.
+      // (Where the copy is made outside a paragraph, which paragraph holds it
+      // later is not followed: the later line breaks stay too.)
       {"a <b> the paragraph's end closed", "<p><b>x</p>\n<p>y</p>\n<p>z</p>", kAllReturns,
-       "<p><b>x</p>\n<p>y</p><p>z</p>"},
+       "<p><b>x</p>\n<p>y</p>\n<p>z</p>"},
+      {"a stray end tag that may have closed the paragraph", "<p><b>x</pre>k</p>\n<p>y",
+       kAllReturns, "<p><b>x</pre>k</p>\n<p>y"},
       {"a <b> a block's end closed", "<div><i>x</div>\n<div>y</div>", kAllReturns,
        "<div><i>x</div>\n<div>y</div>"},
       {"a <b> that a new paragraph closed", "<p><b>x<p>\n<div>y</div>", kAllReturns,

@@ -17,8 +17,8 @@
 //  2. An element waits once its own end tag has closed an enclosing one, or
 //     once the block it was opened in has closed (BlockEdges::StillOpen),
 //     or the paragraph: the block edges do not hold paragraphs, so this
-//     class follows the one that may be open, taking every block element's
-//     tag for one that closes it.
+//     class follows the one that may be open; after a block's tag that may
+//     have closed it, its elements wait until the next <p> or </p> says.
 //  3. Text where the browser surely reconstructs (in body, not in a table's
 //     text, a select or foreign content) opens every waiting element again
 //     there. Elsewhere they keep waiting, which only ever keeps bytes.
@@ -43,9 +43,10 @@ class ActiveFormatting {
  public:
   explicit ActiveFormatting(const BlockEdges& edges) : edges_(edges) {}
 
-  // A block element's tag in HTML content, before what it opens: a
-  // paragraph open ends, but at the few tags that never end one; a <p>
-  // opens one.
+  // A block element's tag in HTML content. A <p> opens a paragraph (the
+  // one before is closed), a </p> closes it; any other block's tag may
+  // close it, or not (a stray </div>, a <table> in quirks mode), and then
+  // whether it is open is not known until the next <p> or </p>.
   void BlockTag(TagName name, bool start) {
     using enum TagName;
     if (name == kBr) return;
@@ -55,7 +56,12 @@ class ActiveFormatting {
         if (name == keeps) return;
       }
     }
-    paragraph_ = start && name == kP ? ++paragraphs_ : 0;
+    if (name == kP) {
+      paragraph_ = start ? ++paragraphs_ : 0;
+      unsure_ = false;
+    } else if (paragraph_ != 0) {
+      unsure_ = true;
+    }
   }
 
   // The start tag of a formatting element, in HTML content.
@@ -100,7 +106,12 @@ class ActiveFormatting {
   void Reconstructed() {
     const auto [block, serial] = edges_.Innermost();
     for (Entry& entry : entries_) {
-      if (Waits(entry)) entry = {entry.name, block, serial, paragraph_, false};
+      // A copy belongs to the paragraph open here, if that is known; else it
+      // keeps the one it had, and waits until its end tag.
+      if (Waits(entry)) {
+        entry = {entry.name, block, serial,
+                 paragraph_ != 0 && !unsure_ ? paragraph_ : entry.paragraph, false};
+      }
     }
   }
 
@@ -117,13 +128,14 @@ class ActiveFormatting {
 
   bool Waits(const Entry& entry) const {
     return entry.waiting || !edges_.StillOpen(entry.block, entry.serial) ||
-           (entry.paragraph != 0 && entry.paragraph != paragraph_);
+           (entry.paragraph != 0 && (entry.paragraph != paragraph_ || unsure_));
   }
 
   const BlockEdges& edges_;
   std::vector<Entry> entries_;
   bool saturated_ = false;
   std::uint64_t paragraph_ = 0;   // the paragraph that may be open, or 0
+  bool unsure_ = false;           // whether a block's tag may have closed it
   std::uint64_t paragraphs_ = 0;  // paragraphs opened
 };
 
