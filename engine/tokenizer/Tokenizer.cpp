@@ -744,8 +744,13 @@ class OutlineBuilder {
       island = foreign_.size() - 1;  // HTML is open in the integration point
     }
     if (island != kNotFound) IslandEndTag(island, name, id);
+    // (A pair's end tag counts whatever is open: renamed one call at a time,
+    // <i> before an </em> not yet renamed would not pair, and this reading
+    // must not change; the pair keeps its names.)
+    const int pair = FormattingIndex(id);
     if (html && island == kNotFound && !foreign_.empty() && Has(id, kFormatting) &&
-        active_.IsOpen(id)) {
+        (pair >= 0 || active_.IsOpen(id))) {
+      if (pair >= 0) outline_.names_kept |= static_cast<unsigned char>(1u << (pair / 2));
       // Read by the HTML rules from SVG or MathML, the end tag of a
       // formatting element open outside it closes the foreign elements
       // too, unless a scope's bound lies between, which the block edges
@@ -793,11 +798,11 @@ class OutlineBuilder {
 
   // The names of the three pairs: b, strong, i, em, s, strike as 0 to 5, a
   // pair's short name first; -1 for any other.
+  static constexpr std::array<TagName, 6> kPairNames = {
+      TagName::kB, TagName::kStrong, TagName::kI, TagName::kEm, TagName::kS, TagName::kStrike};
   static int FormattingIndex(TagName name) {
-    using enum TagName;
-    static constexpr std::array<TagName, 6> kNames = {kB, kStrong, kI, kEm, kS, kStrike};
-    const auto found = std::find(kNames.begin(), kNames.end(), name);
-    return found == kNames.end() ? -1 : static_cast<int>(found - kNames.begin());
+    const auto found = std::find(kPairNames.begin(), kPairNames.end(), name);
+    return found == kPairNames.end() ? -1 : static_cast<int>(found - kPairNames.begin());
   }
 
   // A start tag of a pair's name. A browser keeps at most three like
