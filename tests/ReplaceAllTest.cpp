@@ -142,6 +142,15 @@ TEST(ReplaceAllTest, SimpleTags) {
       // fourth b would drop another.
       {"four of a pair open", "<strong><b><strong><strong>x", kSimpleTags,
        "<strong><b><strong><strong>x"},
+      // Where the rest of the page is left whole (a CDATA section or a bogus
+      // comment, depending on the node; noscript, read as markup with
+      // scripting off), an end tag there stays: its start tag keeps its name.
+      {"end tag in text left whole", "<svg><title><STRONG><![CDATA[></STRONG>>", kSimpleTags,
+       "<svg><title><STRONG><![CDATA[></STRONG>>"},
+      {"end tag in noscript", "<em>a<noscript></em></noscript>b</em>", kSimpleTags,
+       "<em>a<noscript></em></noscript>b</em>"},
+      {"closed before", "<em>a</em><svg><title><![CDATA[></em>>", kSimpleTags,
+       "<i>a</i><svg><title><![CDATA[></em>>"},
   };
   ExpectCompressCases(cases);
 }

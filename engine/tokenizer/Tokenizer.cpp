@@ -294,6 +294,22 @@ class OutlineBuilder {
     return end;
   }
 
+  // Leaves the text from `from` to the end whole, where two readings of the
+  // page part there and need not meet again. A pair's start tag before it
+  // may have its end tag in that text, which no pass renames: the pair
+  // keeps its names.
+  std::size_t RestOfPageWhole(std::size_t from) {
+    KeepOpenPairs();
+    return Add(Span::kMarkup, from, text_.size());
+  }
+
+  // Keeps the names of the pairs whose elements are open.
+  void KeepOpenPairs() {
+    for (std::size_t k = 0; k < formatting_.size(); ++k) {
+      if (!formatting_[k].empty()) outline_.names_kept |= static_cast<unsigned char>(1u << (k / 2));
+    }
+  }
+
   // Whether the text before a webbot comment at `at` may meet the text
   // after it: it does not end in "<" or in "&" and the start of a
   // character reference's name. Webbot comments right before it count as
@@ -341,12 +357,12 @@ class OutlineBuilder {
     }
     if (text_.compare(at, 9, "<![CDATA[") == 0 && !foreign_.empty()) {
       const std::size_t close = text_.find("]]>", at + 9);
-      if (close == kNotFound) return Add(Span::kMarkup, at, text_.size());
-      if (InForeign()) return Add(Span::kMarkup, at, close + 3);
+      if (InForeign()) return Add(Span::kMarkup, at, close == kNotFound ? text_.size() : close + 3);
       // Convention 3: a bogus comment to the first ">" or a CDATA section to
-      // "]]>", depending on the node the parser is at.
+      // "]]>" (or the end), depending on the node the parser is at.
+      if (close == kNotFound) return RestOfPageWhole(at);
       const std::size_t first_end = text_.find('>', at + 9) + 1;
-      if (text_.find('<', first_end) < close + 3) return Add(Span::kMarkup, at, text_.size());
+      if (text_.find('<', first_end) < close + 3) return RestOfPageWhole(at);
       return Add(Span::kMarkup, at, close + 3);
     }
     return BogusComment(at);
@@ -549,7 +565,7 @@ class OutlineBuilder {
       // and need not meet again: the page reads the same both ways only as
       // it is.
       FinishTag(at, end, sides, false);
-      return Add(Span::kMarkup, end, text_.size());
+      return RestOfPageWhole(end);
     }
     if (id == TagName::kSvg || id == TagName::kMath) {
       FinishTag(at, end, sides, false);
@@ -590,6 +606,9 @@ class OutlineBuilder {
     // read either way, the text reads the same only as it was.
     if (name == "noscript") {
       Add(Span::kMarkup, end, text_end);
+      // Read as markup, an end tag in it may close a pair's element open
+      // around it.
+      if (text_.substr(end, text_end - end).find("</") != std::string_view::npos) KeepOpenPairs();
     } else if (name == "style") {
       StyleStrings(end, text_end);
     }
@@ -697,7 +716,7 @@ class OutlineBuilder {
       values_.clear();
       plain_quotes_.clear();  // the quote pass leaves markup whole
       FinishTag(at, end, 0, false);
-      return Add(Span::kMarkup, at, text_.size());
+      return RestOfPageWhole(at);
     }
     const std::string_view name = scanner.name();  // in any letter case
     const TagName id = LookUpTagName(name, Readable(name));
@@ -727,7 +746,7 @@ class OutlineBuilder {
           values_.clear();
           plain_quotes_.clear();
           FinishTag(at, end, 0, false);
-          return Add(Span::kMarkup, at, text_.size());
+          return RestOfPageWhole(at);
         }
         if (element.island && (!element.html_open.empty() || element.uncertain)) {
           island = k;
@@ -760,7 +779,7 @@ class OutlineBuilder {
       values_.clear();
       plain_quotes_.clear();
       FinishTag(at, end, 0, false);
-      return Add(Span::kMarkup, at, text_.size());
+      return RestOfPageWhole(at);
     }
     unsigned char sides = 0;
     if (html) {
