@@ -26,15 +26,13 @@
 
 namespace velmar {
 
-// True when `name`, in lower case, is a block element's: one whose edges a
-// browser draws no gap at.
+// True when `name`, in any letter case, is a block element's: one whose
+// edges a browser draws no gap at.
 bool IsBlockElementName(std::string_view name);
-// The same name held for good by the table of block elements, or an empty
-// view when `name` is none.
-std::string_view BlockElementName(std::string_view name);
 
 // True when the tag whose "<" is at `at` is a start or end tag of a block
-// element (address, p, div, li, br, table, ... or a <!DOCTYPE>).
+// element (address, p, div, li, br, table, ... as TagNames.h flags them kBlock,
+// or a <!DOCTYPE>).
 bool IsBlockTagAt(std::string_view text, std::size_t at);
 
 // True when `before` ends with the ">" of a block element's tag.
