@@ -235,6 +235,11 @@ TEST(ReplaceAllTest, OnlyTagsABrowserKeepsAreEdges) {
       {"body once the page has begun", "c<body>\nd</body>\ne", kAllReturns, "c<body>\nd</body>\ne"},
       {"the page's last tags", "<html>\n<body>\n<p>c</p>\n</body>\n</html>\n", kAllReturns,
        "<html><body><p>c</p></body></html>"},
+      // What follows </body> lands where the tree is, inside SVG or MathML
+      // too: a tag there is content after it.
+      {"SVG or MathML after </body>", "<math>a</body>\r<math>", kAllReturns,
+       "<math>a</body>\r<math>"},
+      {"...and an end tag", "a<math></body>\n</math>b", kAllReturns, "a<math></body>\n</math>b"},
       {"</form> leaves its content open", "<form><b>x</form>\ny", kAllReturns,
        "<form><b>x</form>\ny"},
       {"a form inside a form", "<form>c<form>\nd", kAllReturns, "<form>c<form>\nd"},

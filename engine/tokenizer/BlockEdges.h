@@ -18,7 +18,9 @@
 //  3. "The page's content has begun" at the first word, or at the first
 //     start tag that does not belong in the head (<body> included).
 //  4. Sides are only ever added: a side marked joining stays so; but for
-//     </body> and </html>, which join only what comes after them.
+//     </body> and </html>, which join only what comes after them, and only
+//     where content comes after them: a word, or a tag of HTML, SVG or
+//     MathML.
 
 #ifndef VELMAR_ENGINE_TOKENIZER_BLOCKEDGES_H_
 #define VELMAR_ENGINE_TOKENIZER_BLOCKEDGES_H_
@@ -123,6 +125,9 @@ class BlockEdges {
 
   // An <svg> or <math> opened from HTML, as foreign element number `depth`.
   void ForeignRoot(std::size_t depth);
+  // A tag of SVG or MathML, which the tree holds where it stands: after
+  // </body> or </html>, content (convention 4).
+  void ForeignTag() { closings_.clear(); }
   // Foreign elements closed by the tokenizer, down to `depth` open: the
   // roots at or above it close, with everything opened inside them.
   void ForeignClosed(std::size_t depth);

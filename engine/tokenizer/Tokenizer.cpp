@@ -532,6 +532,7 @@ class OutlineBuilder {
       if (breaks_out && !math_glyph) {
         LeaveForeignContent();
       } else {
+        edges_.ForeignTag();
         OpenElementSpans(at, end, name, id);
         // No HTML element's: a block name here makes no edge.
         FinishTag(at, end, Has(id, kBlock) ? Span::kJoinsBefore | Span::kJoinsAfter : 0, false);
@@ -789,8 +790,9 @@ class OutlineBuilder {
       if (Has(id, kFormatting)) active_.Closed(id);
       sides = Reconstruction(id, sides);
       CloseForeign();
-    } else if (Has(id, kBlock)) {
-      sides = Span::kJoinsBefore | Span::kJoinsAfter;  // no HTML element's
+    } else {
+      edges_.ForeignTag();
+      if (Has(id, kBlock)) sides = Span::kJoinsBefore | Span::kJoinsAfter;  // no HTML element's
     }
     for (std::size_t k = open_.size(); k-- > 0;) {
       Open& open = open_[k];
