@@ -383,6 +383,7 @@ void ApplyOptionSet(const OptionSet& options, velmar::THTMLCompressor& compresso
   compressor.SetReturns(options[4]);
   compressor.SetAllReturns(options[5]);
   compressor.SetWebbots(options[6]);
+  compressor.SetComments(options[7]);
 }
 
 bool IsHtmlName(const fs::path& name) {

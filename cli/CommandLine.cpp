@@ -26,8 +26,9 @@ namespace htmlcompress {
 namespace {
 
 // The option names of --options, in the order of OptionSet.
-constexpr std::array<std::string_view, 7> kOptionNames = {
-    "SimpleTags", "Center", "InvCommas", "Spaces", "Returns", "AllReturns", "Webbots"};
+constexpr std::array<std::string_view, 8> kOptionNames = {
+    "SimpleTags", "Center", "InvCommas", "Spaces", "Returns", "AllReturns", "Webbots", "Comments"};
+constexpr std::size_t kSeven = 7;  // the options before them; the extras follow
 
 constexpr std::string_view kUsage =
     "Usage:\n"
@@ -44,8 +45,9 @@ constexpr std::string_view kUsage =
     "names); -o TARGET replaces it.\n";
 
 constexpr std::string_view kOptionNamesHelp =
-    "Option names for --options LIST (comma-separated, any letter case; all, or\n"
-    "all,-NAME,... for all but some, or none):\n"
+    "Option names for --options LIST (comma-separated, any letter case; all for\n"
+    "the seven, max for the seven and the extras, either followed by -NAME,...\n"
+    "to leave some out; all,EXTRA,... to add extras; or none):\n"
     "  SimpleTags   <strong>, <em>, <strike> become <b>, <i>, <s>\n"
     "  Center       <p align=center>...</p> becomes <center>...</center>\n"
     "  InvCommas    drops the quotes a browser does not need: href=\"x\" -> href=x\n"
@@ -54,7 +56,10 @@ constexpr std::string_view kOptionNamesHelp =
     "  AllReturns   removes line breaks next to blanks and block tags, never\n"
     "               between two words\n"
     "  Webbots      removes FrontPage webbot tags (with Returns or AllReturns)\n"
-    "Without --options, all seven are on.\n"
+    "Without --options, all seven are on. The extras go further, and only when\n"
+    "named; pick them for pages that only browsers read:\n"
+    "  Comments     removes comments, but not conditional comments, server-side\n"
+    "               includes, <!--! ...--> or webbot comments\n"
     "\n"
     "HTML files (what --recursive compresses; it copies every other file):\n"
     "  *.html *.htm *.shtml *.chtml *.asp *.cfm *.dhtml *.dhtm *.phtml *.phtm\n"
@@ -63,6 +68,7 @@ constexpr std::string_view kOptionNamesHelp =
     "Examples:\n"
     "  htmlcompress index.html -o dist/index.html\n"
     "  htmlcompress --options all,-Center --recursive site/ dist/\n"
+    "  htmlcompress --options max --in-place docs/*.html\n"
     "  curl -s http://localhost:8080/ | htmlcompress > snapshot.html\n";
 
 // The footer of --help; what it says of --verify only where it is built.
@@ -146,9 +152,10 @@ std::string UnknownName(std::string_view name) {
   return problem;
 }
 
-// Turns on exactly what the list names: option names; or "all" alone, or
-// followed by "-Name" items that leave those out; or "none" alone. Returns
-// the problem with the list, or nothing.
+// Turns on exactly what the list names: option names; or "all" (the seven)
+// or "max" (the seven and the extras), alone or followed by "-Name" items
+// that leave those out, and "all" by extras' names too; or "none" alone.
+// Returns the problem with the list, or nothing.
 std::optional<std::string> ParseOptionList(std::string_view list, OptionSet& on) {
   on.fill(false);
   std::vector<std::string_view> items;
@@ -161,22 +168,26 @@ std::optional<std::string> ParseOptionList(std::string_view list, OptionSet& on)
   if (items.empty()) return std::string("--options names no option; say 'none' to turn all off");
   const std::string first = Lowered(items.front());
   const bool from_all = first == "all";
-  if (first == "none" || from_all) {
-    on.fill(from_all);
+  const bool from_max = first == "max";
+  if (first == "none" || from_all || from_max) {
+    for (std::size_t k = 0; k < on.size(); ++k) on[k] = from_max || (from_all && k < kSeven);
     items.erase(items.begin());
   }
   for (const std::string_view item : items) {
     const bool leave_out = item.front() == '-';
     const std::string_view name = leave_out ? Trimmed(item.substr(1)) : item;
     const std::string lowered = Lowered(name);
-    if (lowered == "all" || lowered == "none" || first == "none" || (from_all && !leave_out)) {
+    const std::optional<std::size_t> index = OptionIndex(name);
+    const bool adds_extra = from_all && !leave_out && index && *index >= kSeven;
+    if (lowered == "all" || lowered == "none" || lowered == "max" || first == "none" ||
+        (from_max && !leave_out) || (from_all && !leave_out && !adds_extra && index)) {
       return std::string(
-          "'all' and 'none' stand alone in --options; 'all,-Center' turns on all but Center");
+          "'all', 'max' and 'none' stand alone in --options; 'all,-Center' turns on all but "
+          "Center, 'all,Comments' adds an extra");
     }
-    if (leave_out && !from_all) {
+    if (leave_out && !from_all && !from_max) {
       return Quoted(item) + " leaves an option out of all: say 'all," + std::string(item) + "'";
     }
-    const std::optional<std::size_t> index = OptionIndex(name);
     if (!index) return UnknownName(name);
     on[*index] = !leave_out;
   }

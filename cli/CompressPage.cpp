@@ -49,8 +49,9 @@ PageOutcome CompressPage(velmar::THTMLCompressor& compressor, bool verify) {
   }
   compressor.Compress();
   const auto started = std::chrono::steady_clock::now();
-  const std::optional<velmar::verify::Difference> difference =
-      velmar::verify::Compare(original, compressor.Document());
+  const std::optional<velmar::verify::Difference> difference = velmar::verify::Compare(
+      original, compressor.Document(),
+      velmar::verify::Allowances{.plain_comments_go = compressor.Comments()});
   outcome.verify_seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (difference) {

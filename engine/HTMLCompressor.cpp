@@ -116,6 +116,17 @@ void THTMLCompressor::RunPasses(WorkingState& state) const {
       ConvertCenteredParagraphs(state, "<p align=\"center\">", "<center>", "</p>", "</center>");
     }
   }
+  if (FComments) RunExtras(state);
+}
+
+// The extras read the page as the seven have left it. They run only where
+// memory holds that reading: the seven's result is a whole page either way.
+void THTMLCompressor::RunExtras(WorkingState& state) const {
+  try {
+    const Outline outline = BuildOutline(state.Text());
+    if (FComments) RemoveComments(state, outline);
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 bool THTMLCompressor::SaveToFile(const std::filesystem::path& file_name) {

@@ -43,6 +43,27 @@
 //   Webbots    (True)  With AllReturns or Returns on, removes webbot comment
 //                      tags, "<!--webbot" through the next ">".
 //
+// EXTRAS (each one is False after construction)
+//
+// Rewrites beyond the seven, which run after them, in this order, each over
+// a fresh reading of the page the seven have left (when memory runs out for
+// that reading, the extras are left out and the seven's result stands):
+//
+//   Comments   (False) Removes comments, "<!-- ... -->", except those that
+//                      something reads: conditional comments ("<!--[if IE]>",
+//                      anything holding "[endif]"), server-side includes
+//                      ("<!--#include ...-->"), comments that begin "!",
+//                      FrontPage webbot comments (the Webbots option's) and
+//                      Knockout's "<!-- ko -->". Never text inside script,
+//                      style or textarea; and a comment stays where the text
+//                      either side would meet as a tag or a character
+//                      reference (a<<!-- -->b, &amp<!-- -->;), in a table's
+//                      text that the browser moves out of the table, between
+//                      <pre> and a line break (<pre><!-- -->\n: the line
+//                      break would be the pre's first, which is dropped), and
+//                      where its going would change the encoding that a
+//                      browser finds in the first 1,024 bytes.
+//
 // A page whose encoding is not ASCII-compatible (UTF-16 or UTF-32, by its
 // byte-order mark, its zero bytes or its <meta charset>; ISO-2022) is left
 // unchanged, since a blank or a quote may be half of a character there;
@@ -168,12 +189,17 @@ class THTMLCompressor {
   void SetAllReturns(bool value) noexcept { FAllReturns = value; }
   bool Webbots() const noexcept { return FWebbots; }
   void SetWebbots(bool value) noexcept { FWebbots = value; }
+  // The extras (off after construction).
+  bool Comments() const noexcept { return FComments; }
+  void SetComments(bool value) noexcept { FComments = value; }
 
  private:
   // Back to state New, options aside.
   void Clear() noexcept;
   // The passes that the options select, in their fixed order.
   void RunPasses(WorkingState& state) const;
+  // The extras the options select, after the seven.
+  void RunExtras(WorkingState& state) const;
 
   // The document block: FSize bytes after a load, FCompressedSize bytes
   // after Compress. A byte count of 0 is held as no block at all.
@@ -187,6 +213,7 @@ class THTMLCompressor {
   bool FReturns = true;
   bool FAllReturns = true;
   bool FWebbots = true;
+  bool FComments = false;
   bool FCompressed = false;
   std::string_view FUnchangedReason;
   // An empty document holds no block, so whether one is loaded at all is

@@ -1,5 +1,5 @@
 // Fuzz target: the engine against the slow reference on arbitrary bytes.
-// The first byte's low seven bits choose the options; the rest is the
+// The first byte's bits choose the options (the seven, then the extras); the rest is the
 // document, capped so that the quadratic reference stays quick.
 
 #include <cstddef>
@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const unsigned mask = data[0] & 127;
+  const unsigned mask = data[0];
   const std::string_view document(reinterpret_cast<const char*>(data + 1),
                                   size - 1 < 16384 ? size - 1 : 16384);
   const velmar::reference::Options options = velmar::reference::Options::FromMask(mask);
@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   compressor.SetReturns(options.returns);
   compressor.SetAllReturns(options.all_returns);
   compressor.SetWebbots(options.webbots);
+  compressor.SetComments(options.comments);
   if (!compressor.LoadFromMemory(document)) std::abort();
   compressor.Compress();
   const std::string_view result = compressor.Document();

@@ -44,10 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   compressor.SetReturns(options & 16);
   compressor.SetAllReturns(options & 32);
   compressor.SetWebbots(options & 64);
+  compressor.SetComments(options & 128);
   if (!compressor.LoadFromMemory({page.data(), page.size()})) return 0;
   compressor.Compress();
-  const std::optional<velmar::verify::Difference> difference =
-      velmar::verify::Compare(page, compressor.Document());
+  const std::optional<velmar::verify::Difference> difference = velmar::verify::Compare(
+      page, compressor.Document(),
+      velmar::verify::Allowances{.plain_comments_go = (options & 128) != 0});
   if (!difference) return 0;
   std::fprintf(stderr, "options %u: %s at line %u, column %u\n", options, difference->what.c_str(),
                difference->line, difference->column);

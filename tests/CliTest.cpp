@@ -161,7 +161,9 @@ TEST_F(CliTest, UsageErrorsExitTwo) {
       {"--options Space a b",
        "htmlcompress: unknown option name 'Space'; did you mean 'Spaces'?\n"},
       {"--options Tabs a b", "htmlcompress: unknown option name 'Tabs' (see htmlcompress --help)"},
-      {"--options all,Spaces a b", "htmlcompress: 'all' and 'none' stand alone in --options"},
+      {"--options all,Spaces a b",
+       "htmlcompress: 'all', 'max' and 'none' stand alone in --options"},
+      {"--options max,Comments a b", "htmlcompress: 'all', 'max' and 'none' stand alone"},
       {"--bogus a b", "htmlcompress: "},
       {"--recursive a", "htmlcompress: --recursive needs SRC and DST"},
       {"--recursive a b c", "htmlcompress: too many arguments"},
@@ -172,8 +174,10 @@ TEST_F(CliTest, UsageErrorsExitTwo) {
       {"--stat a b", "htmlcompress: unknown option '--stat'; did you mean '--stats'?\n"},
       {"--in-plac a", "htmlcompress: unknown option '--in-plac'; did you mean '--in-place'?\n"},
       {"--options '' a b", "htmlcompress: --options names no option; say 'none' to turn all off\n"},
-      {"--options all,none a b", "htmlcompress: 'all' and 'none' stand alone in --options; "},
-      {"--options none,Spaces a b", "htmlcompress: 'all' and 'none' stand alone in --options; "},
+      {"--options all,none a b",
+       "htmlcompress: 'all', 'max' and 'none' stand alone in --options; "},
+      {"--options none,Spaces a b",
+       "htmlcompress: 'all', 'max' and 'none' stand alone in --options; "},
       {"--options -Center a b",
        "htmlcompress: '-Center' leaves an option out of all: say 'all,-Center'\n"},
       {"--options all,-Centre a b",
@@ -193,6 +197,14 @@ TEST_F(CliTest, UsageErrorsExitTwo) {
   EXPECT_EQ(Htmlcompress("--options none --options spaces - -", "<em>a  b</em>").out,
             "<em>a b</em>");
   EXPECT_EQ(Htmlcompress("--options all,-SimpleTags - -", "<em>a  b</em>\n").out, "<em>a b</em>");
+  // The extras only when named: "max" is the seven and every extra, and
+  // "all" takes extras by name.
+  const std::string page = "<em>a  b</em><!-- c -->\n";
+  EXPECT_EQ(Htmlcompress("- -", page).out, "<i>a b</i><!-- c -->");
+  EXPECT_EQ(Htmlcompress("--options max - -", page).out, "<i>a b</i>");
+  EXPECT_EQ(Htmlcompress("--options all,comments - -", page).out, "<i>a b</i>");
+  EXPECT_EQ(Htmlcompress("--options max,-Comments - -", page).out, "<i>a b</i><!-- c -->");
+  EXPECT_EQ(Htmlcompress("--options Comments - -", page).out, "<em>a  b</em>\n");
 }
 
 // A shell that expands *.html in a folder of two pages makes SOURCE TARGET

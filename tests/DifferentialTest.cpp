@@ -105,6 +105,19 @@ const std::vector<std::string>& Tokens() {
   return tokens;
 }
 
+// Half the time the seven, a quarter the seven and every extra, else any.
+unsigned RandomMask(std::mt19937& random) {
+  switch (random() % 4) {
+    case 0:
+    case 1:
+      return kAll;
+    case 2:
+      return kMax;
+    default:
+      return random() % (kMax + 1);
+  }
+}
+
 // Applies random letter case to the ASCII letters.
 std::string RandomCase(std::string text, std::mt19937& random) {
   for (char& c : text) {
@@ -164,7 +177,7 @@ TEST(DifferentialTest, EveryShortTokenStringUnderEveryOptionSet) {
   }
   int failures = 0;
   for (const std::string& s : strings) {
-    for (unsigned mask = 0; mask < 128 && failures < 5; ++mask) {
+    for (unsigned mask = 0; mask <= kMax && failures < 5; ++mask) {
       if (!Mismatch(s, mask).empty()) {
         ++failures;
         ExpectSame(s, mask, "exhaustive");
@@ -183,7 +196,7 @@ TEST(DifferentialTest, PassTableCallByCall) {
     const std::size_t target = random() % 300;
     std::string input;
     while (input.size() < target) input += RandomCase(tokens[random() % tokens.size()], random);
-    const unsigned mask = random() % 2 == 0 ? unsigned{kAll} : unsigned(random() % 128);
+    const unsigned mask = RandomMask(random);
     ASSERT_EQ(Escaped(EngineCallByCall(input, mask)), Escaped(ReferenceCompress(input, mask)))
         << "seed " << seed << ", options " << reference::Options::FromMask(mask).Describe()
         << "\n  input: " << Escaped(input);
@@ -207,7 +220,7 @@ TEST(DifferentialTest, SeededRandomDocuments) {
         input += RandomCase(tokens[random() % tokens.size()], random);
       }
     }
-    const unsigned mask = random() % 2 == 0 ? unsigned{kAll} : unsigned(random() % 128);
+    const unsigned mask = RandomMask(random);
     if (!Mismatch(input, mask).empty()) {
       ++failures;
       ExpectSame(input, mask, "seed " + std::to_string(seed));
@@ -260,7 +273,7 @@ TEST(DifferentialTest, LongPagesWithFewLineBreaks) {
       const std::size_t k = random() % 8 == 0 ? random() % pieces.size() : random() % 12;
       input += RandomCase(pieces[k], random);
     }
-    const unsigned mask = seed % 2 == 0 ? unsigned{kAll} : unsigned(random() % 128);
+    const unsigned mask = seed % 2 == 0 ? unsigned{kAll} : RandomMask(random);
     ExpectSame(input, mask, "long page, seed " + std::to_string(seed));
   }
 }

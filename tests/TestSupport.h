@@ -25,8 +25,10 @@ enum : unsigned {
   kReturns = 16,
   kAllReturns = 32,
   kWebbots = 64,
+  kComments = 128,  // the extras
   kNone = 0,
-  kAll = 127,
+  kAll = 127,  // the seven
+  kMax = 255,  // the seven and the extras
 };
 
 inline void ApplyOptions(THTMLCompressor& compressor, unsigned mask) {
@@ -38,6 +40,7 @@ inline void ApplyOptions(THTMLCompressor& compressor, unsigned mask) {
   compressor.SetReturns(o.returns);
   compressor.SetAllReturns(o.all_returns);
   compressor.SetWebbots(o.webbots);
+  compressor.SetComments(o.comments);
 }
 
 // A whole Compress of `input` by the engine with the options of `mask`.
@@ -95,6 +98,7 @@ inline std::string EngineCallByCall(std::string_view input, unsigned mask) {
     ConvertCenteredParagraphs(state, "<p align=center>", "<center>", "</p>", "</center>");
     ConvertCenteredParagraphs(state, "<p align=\"center\">", "<center>", "</p>", "</center>");
   }
+  if (o.comments) RemoveComments(state, BuildOutline(state.Text()));
   buffer.resize(static_cast<std::size_t>(state.length));
   return buffer;
 }

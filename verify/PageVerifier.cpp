@@ -283,7 +283,8 @@ std::optional<Difference> PastTheLimits(std::string_view text) {
 // The budget is memory in proportion to the page (the parser keeps a node,
 // its text and positions for every token) and a few times what a plain
 // parse of that size takes on a slow machine.
-std::optional<Difference> Read(std::string_view page_text, const Budget& budget, Reading& reading) {
+std::optional<Difference> Read(std::string_view page_text, const Budget& budget,
+                               const Allowances& allowances, Reading& reading) {
   std::string cut;
   const std::string_view text = CutEndTags(page_text, cut);
   if (std::optional<Difference> past = PastTheLimits(text)) return past;
@@ -300,7 +301,7 @@ std::optional<Difference> Read(std::string_view page_text, const Budget& budget,
   // The reading is held while the other page is parsed and read: it has a
   // budget of its own.
   if (!ReadPage(*output, text.size(), budget.reading_base + budget.reading_per_byte * text.size(),
-                reading)) {
+                allowances.plain_comments_go, reading)) {
     Difference failure;
     failure.what = "out of memory";
     failure.has_position = false;
@@ -316,7 +317,12 @@ std::optional<Difference> Compare(std::string_view original, std::string_view co
 }
 
 std::optional<Difference> Compare(std::string_view original, std::string_view compressed,
-                                  const Budget& budget) {
+                                  const Allowances& allowances) {
+  return Compare(original, compressed, Budget(), allowances);
+}
+
+std::optional<Difference> Compare(std::string_view original, std::string_view compressed,
+                                  const Budget& budget, const Allowances& allowances) {
   try {
     Reading before;
     Reading after;
@@ -327,8 +333,10 @@ std::optional<Difference> Compare(std::string_view original, std::string_view co
         return Difference{
             Join({"read as ", compressed_text.encoding, " instead of ", text.encoding}), 1, 1};
       }
-      if (std::optional<Difference> failure = Read(text.text, budget, before)) return failure;
-      if (std::optional<Difference> failure = Read(compressed_text.text, budget, after)) {
+      if (std::optional<Difference> failure = Read(text.text, budget, allowances, before))
+        return failure;
+      if (std::optional<Difference> failure =
+              Read(compressed_text.text, budget, allowances, after)) {
         if (failure->has_position) failure->what += " after compression";
         return failure;
       }

@@ -23,7 +23,8 @@
 //              blanks may be collapsed; in style, whitespace outside
 //              strings may be collapsed.
 //   Comments   the same text, whitespace collapsed; FrontPage webbot
-//              comments may go.
+//              comments may go, and with Allowances::plain_comments_go the
+//              comments the Comments extra removes (CommentKinds.h).
 //   Doctype    the same name and identifiers, and the same quirks mode.
 //
 // DECODING
@@ -65,6 +66,14 @@ struct Difference {
 // about 25 bytes of memory per byte in all.
 std::optional<Difference> Compare(std::string_view original, std::string_view compressed);
 
+// What the extras may change beyond the seven options' rewrites; nothing
+// unless set.
+struct Allowances {
+  bool plain_comments_go = false;  // the Comments extra
+};
+std::optional<Difference> Compare(std::string_view original, std::string_view compressed,
+                                  const Allowances& allowances);
+
 // What one parse may take, by default the figures above.
 struct Budget {
   std::size_t memory_base = std::size_t{64} << 20;  // for the parser
@@ -75,7 +84,7 @@ struct Budget {
   std::chrono::steady_clock::duration time_per_megabyte = std::chrono::seconds(1);
 };
 std::optional<Difference> Compare(std::string_view original, std::string_view compressed,
-                                  const Budget& budget);
+                                  const Budget& budget, const Allowances& allowances = {});
 
 }  // namespace velmar::verify
 

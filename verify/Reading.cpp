@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "CommentKinds.h"
 #include "TagBoundaries.h"
 
 namespace velmar::verify {
@@ -162,8 +163,8 @@ class Cursor {
 
 class Reader {
  public:
-  Reader(Reading& reading, std::size_t memory_limit)
-      : reading_(reading), memory_limit_(memory_limit) {}
+  Reader(Reading& reading, std::size_t memory_limit, bool plain_comments_go)
+      : reading_(reading), memory_limit_(memory_limit), plain_comments_go_(plain_comments_go) {}
 
   bool Read(const GumboNode* document) {
     const GumboDocument& doc = document->v.document;
@@ -223,7 +224,8 @@ class Reader {
                                   : reading_.Name(reading_.items[stack.back().start]));
           break;
         case GUMBO_NODE_COMMENT:
-          if (IsWebbot(child->v.text.text)) {
+          if (IsWebbot(child->v.text.text) ||
+              (plain_comments_go_ && IsPlainComment(child->v.text.text))) {
             // Text on both sides of it is one text once it has gone.
             joins_word_ = !reading_.items.empty() && reading_.items.back().kind == Item::kWord;
           } else {
@@ -483,6 +485,7 @@ class Reader {
 
   Reading& reading_;
   std::size_t memory_limit_;
+  bool plain_comments_go_;
   std::vector<std::string> preformatted_;  // the open pre, textarea, ... elements
   bool joins_word_ = false;                // a word, then a webbot comment or nothing, came last
 };
@@ -511,12 +514,12 @@ std::vector<std::pair<std::string_view, std::string_view>> Reading::AttributesOf
 }
 
 bool ReadPage(const GumboOutput& output, std::size_t page_size, std::size_t memory_limit,
-              Reading& reading) {
+              bool plain_comments_go, Reading& reading) {
   // Real pages give about one item for every six bytes and a pool the size
   // of the page: room for that at once saves growing through copies.
   reading.items.reserve(page_size / 6 + 16);
   reading.pool.reserve(page_size + 16);
-  if (!Reader(reading, memory_limit).Read(output.document)) return false;
+  if (!Reader(reading, memory_limit, plain_comments_go).Read(output.document)) return false;
   if (reading.items.capacity() > reading.items.size() + reading.items.size() / 4) {
     reading.items.shrink_to_fit();
   }

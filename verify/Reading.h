@@ -9,8 +9,9 @@
 //     attribute is align=center reads as center without attributes.
 //  2. Ordinary text is split into words and gaps (one gap for any run of
 //     whitespace). A gap next to the edge of a block element, or at either
-//     end of the page, is dropped; so is a webbot comment, after which two
-//     gaps that meet become one.
+//     end of the page, is dropped; so is a webbot comment (and, for the
+//     Comments extra, a plain comment), after which two gaps that meet
+//     become one.
 //  3. Text in pre, textarea, listing, plaintext and xmp is one item, exact;
 //     so is script text with runs of line breaks and of blanks collapsed,
 //     and style text with whitespace outside strings collapsed.
@@ -77,11 +78,12 @@ class Reading {
   std::string pool;
 };
 
-// Reads a parsed page of `page_size` bytes into `reading`. Returns false,
-// with the reading incomplete, when it would take more than `memory_limit`
-// bytes. Throws std::bad_alloc.
+// Reads a parsed page of `page_size` bytes into `reading`, with the comments
+// that the Comments extra removes read as gone when `plain_comments_go`.
+// Returns false, with the reading incomplete, when it would take more than
+// `memory_limit` bytes. Throws std::bad_alloc.
 bool ReadPage(const GumboOutput& output, std::size_t page_size, std::size_t memory_limit,
-              Reading& reading);
+              bool plain_comments_go, Reading& reading);
 
 }  // namespace velmar::verify
 

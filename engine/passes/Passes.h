@@ -74,6 +74,11 @@ void ConvertCenteredParagraphs(WorkingState& state, std::string_view OpenTag,
                                std::string_view OpenReplacement, std::string_view CloseTag,
                                std::string_view CloseReplacement);
 
+// The Comments option: removes the comments the outline marks
+// Span::plain_comment. `outline` must have been made from the text as it
+// is now.
+void RemoveComments(WorkingState& state, const Outline& outline);
+
 }  // namespace velmar
 
 #endif  // VELMAR_ENGINE_PASSES_H_

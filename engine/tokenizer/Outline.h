@@ -122,6 +122,11 @@ struct Span {
   // it parts the text the browser moves out of the table from the
   // whitespace it leaves in.
   bool webbot = false;
+  // kMarkup: a comment that the Comments option removes (CommentKinds.h),
+  // on the same terms as a webbot comment; nor one between <pre> or
+  // <listing> and a line break, which would become the first line break
+  // of their content, which a browser drops.
+  bool plain_comment = false;
   unsigned char sides = 0;  // kTag: a set of Sides flags
 };
 

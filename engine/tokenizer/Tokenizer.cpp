@@ -30,6 +30,7 @@
 #include "BlockEdges.h"
 #include "ByteClasses.h"
 #include "ByteScan.h"
+#include "CommentKinds.h"
 #include "Outline.h"
 #include "PlainValue.h"
 #include "TagNames.h"
@@ -310,22 +311,29 @@ class OutlineBuilder {
     }
   }
 
-  // Whether the text before a webbot comment at `at` may meet the text
-  // after it: it does not end in "<" or in "&" and the start of a
-  // character reference's name. Webbot comments right before it count as
-  // gone.
-  bool MayMeet(std::size_t at) const {
+  // Whether the text before a comment at `at` may meet the text after it:
+  // it does not end in "<" or in "&" and the start of a character
+  // reference's name. The comments right before it that may go with it
+  // (those whose `gone` flag is set) count as gone.
+  bool MayMeet(std::size_t at, bool Span::*gone) const {
     std::size_t before = at;
     const std::vector<Span>& spans = outline_.spans;
     for (std::size_t k = spans.size() - 1;
          k-- > 0 && spans[k].end == static_cast<std::int64_t>(before);) {
-      if (!spans[k].webbot) break;
+      if (!(spans[k].*gone)) break;
       before = static_cast<std::size_t>(spans[k].begin);
     }
     if (before > 0 && text_[before - 1] == '<') return false;
     auto in_name = [](char c) { return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '#'; };
     while (before > 0 && in_name(text_[before - 1])) --before;
     return before == 0 || text_[before - 1] != '&';
+  }
+
+  // The text of the comment [at, end) as the tokenizer reads it.
+  std::string_view CommentData(std::size_t at, std::size_t end) const {
+    if (end - at <= 6) return {};  // "<!-->", "<!--->"
+    const std::size_t close = text_[end - 2] == '!' ? 4 : 3;
+    return text_.substr(at + 4, end - close - (at + 4));
   }
 
   std::size_t BogusComment(std::size_t at) {
@@ -339,13 +347,22 @@ class OutlineBuilder {
     if (text_.compare(at, 4, "<!--") == 0) {
       const std::size_t end = CommentEnd(text_, at);
       Add(Span::kMarkup, at, end == kNotFound ? text_.size() : end);
+      if (end == kNotFound || edges_.InTableText() ||
+          !std::all_of(text_.begin() + static_cast<std::ptrdiff_t>(at),
+                       text_.begin() + static_cast<std::ptrdiff_t>(end),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return outline_.spans.back().end;
+      }
       outline_.spans.back().webbot =
-          end != kNotFound && MatchesAt(text_, at, "<!--webbot") && MayMeet(at) &&
-          !edges_.InTableText() &&
-          std::all_of(text_.begin() + static_cast<std::ptrdiff_t>(at),
-                      text_.begin() + static_cast<std::ptrdiff_t>(end),
-                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-      return outline_.spans.back().end;
+          MatchesAt(text_, at, "<!--webbot") && MayMeet(at, &Span::webbot);
+      // Right after <pre> or <listing>, a line break that would follow the
+      // start tag once the comment has gone would be dropped by the browser.
+      const bool first_line = at == first_line_at_;
+      outline_.spans.back().plain_comment =
+          IsPlainComment(CommentData(at, end)) && MayMeet(at, &Span::plain_comment) &&
+          !(first_line && end < text_.size() && (text_[end] == '\n' || text_[end] == '\r'));
+      if (first_line && outline_.spans.back().plain_comment) first_line_at_ = end;
+      return end;
     }
     if (MatchesAt(text_, at + 2, "doctype")) {
       // To the first ">"; and a tag span, so that the passes know it from a
@@ -676,6 +693,7 @@ class OutlineBuilder {
   // are left whole as those elements are.
   void OpenElementSpans(std::size_t at, std::size_t end, std::string_view name, TagName id) {
     using enum TagName;
+    if (id == kPre || id == kListing) first_line_at_ = end;
     // Only names that begin "pre", "listing", "textarea" or "script".
     const unsigned char first = name.empty() ? 0 : Lowered(name[0]);
     if (first != 'p' && first != 'l' && first != 't' && first != 's') return;
@@ -1046,6 +1064,7 @@ class OutlineBuilder {
   std::array<std::vector<std::uint64_t>, 6> formatting_;
   std::uint64_t opened_ = 0;
   std::size_t text_end_ = kNotFound;           // where the last text element's end tag begins
+  std::size_t first_line_at_ = kNotFound;      // where a <pre>'s or <listing>'s content begins
   std::vector<std::size_t> false_tag_starts_;  // of the tag just read
   std::vector<std::pair<std::size_t, std::size_t>> values_;  // its value spans
   std::vector<std::int64_t> plain_quotes_;                   // and Outline::plain_quotes

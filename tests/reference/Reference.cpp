@@ -593,6 +593,7 @@ Options Options::FromMask(unsigned mask) {
   o.returns = mask & 16;
   o.all_returns = mask & 32;
   o.webbots = mask & 64;
+  o.comments = mask & 128;
   return o;
 }
 
@@ -608,6 +609,7 @@ std::string Options::Describe() const {
   add(returns, "Returns");
   add(all_returns, "AllReturns");
   add(webbots, "Webbots");
+  add(comments, "Comments");
   return names.empty() ? "none" : names;
 }
 
@@ -655,7 +657,44 @@ std::string Compress(std::string_view document, const Options& o) {
     ConvertCenteredParagraphs(text, "<p align=center>", "<center>", "</p>", "</center>");
     ConvertCenteredParagraphs(text, "<p align=\"center\">", "<center>", "</p>", "</center>");
   }
+  if (o.comments) RemoveComments(text);
   return text;
+}
+
+// ------------------------------------------------------------------ Extras
+
+void RemoveComments(std::string& text) {
+  // The comments the tokenizer finds plain, as [begin, end), last first.
+  std::vector<std::pair<std::size_t, std::size_t>> comments;
+  for (const Span& span : BuildOutline(text).spans) {
+    if (span.kind == Span::kMarkup && span.plain_comment) {
+      comments.emplace_back(static_cast<std::size_t>(span.begin),
+                            static_cast<std::size_t>(span.end));
+    }
+  }
+  std::reverse(comments.begin(), comments.end());
+  const auto remove_from = [&](std::size_t first) {
+    std::string result = text;
+    for (const auto& [begin, end] : comments) {
+      if (begin >= first) result.erase(begin, end - begin);
+    }
+    return result;
+  };
+  std::string result = remove_from(0);
+  // What a browser reads before decoding stays: the encoding of the first
+  // 1,024 bytes, and no byte-order mark where there was none.
+  const auto head = [](const std::string& page) {
+    return SniffEncoding(
+        std::string_view(page).substr(0, std::min<std::size_t>(page.size(), 1024)));
+  };
+  const PageEncoding before = head(text);
+  const PageEncoding after = head(result);
+  const auto bom = [](std::string_view page) { return BeginsWithByteOrderMark(page); };
+  if (before.found != after.found || before.name != after.name || before.decoder != after.decoder ||
+      (bom(result) && !bom(text))) {
+    result = remove_from(1024);
+  }
+  text = std::move(result);
 }
 
 }  // namespace velmar::reference

@@ -21,6 +21,7 @@ struct Options {
   bool returns = true;
   bool all_returns = true;
   bool webbots = true;
+  bool comments = false;  // the extras, off unless named
 
   // Bit k of `mask` sets the k-th option of the order above.
   static Options FromMask(unsigned mask);
@@ -42,6 +43,8 @@ enum class Match {
 void StripAttributeQuotes(std::string& text);
 void ReplaceAll(std::string& text, std::string_view search, std::string_view replacement,
                 bool in_blocks, bool skip_scripts, bool webbots, Match match = Match::kAnywhere);
+// The Comments extra: removes the comments the tokenizer marks plain.
+void RemoveComments(std::string& text);
 void ConvertCenteredParagraphs(std::string& text, std::string_view open_tag,
                                std::string_view open_replacement, std::string_view close_tag,
                                std::string_view close_replacement);

@@ -1,0 +1,87 @@
+// The Comments option: removes the comments that say nothing to anyone but
+// the page's author.
+//
+// Invariants:
+//  1. Only comment tokens go, whole, and only those the tokenizer marks
+//     Span::plain_comment (an ordinary comment that ends, in ASCII, with
+//     nothing either side that would make a tag or a character reference
+//     once they meet, not in a table's own text, not between <pre> and a
+//     line break). The text inside script, style, textarea, title and the
+//     other text elements holds no comment token and stays as it is.
+//  2. What a browser reads before it decodes a page stays the same: no
+//     byte-order mark appears at the start, and the encoding that the
+//     prescan of the first 1,024 bytes finds is the one it found before;
+//     otherwise the comments that lie in those bytes stay.
+//  3. One forward copy over the buffer, in place; the outline is read, not
+//     changed, and made by the caller before this pass moves a byte.
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "ByteClasses.h"
+#include "Outline.h"
+#include "PageEncoding.h"
+#include "Passes.h"
+
+namespace velmar {
+namespace {
+
+constexpr std::size_t kPrescanBytes = 1024;
+
+bool SameEncoding(const PageEncoding& a, const PageEncoding& b) {
+  return a.found == b.found && a.name == b.name && a.decoder == b.decoder;
+}
+
+// Where the comments that go would leave the first bytes reading as
+// another encoding: the first kPrescanBytes of the result, gathered
+// without moving anything.
+bool PrescanChanges(std::string_view text, const Outline& outline) {
+  std::array<char, kPrescanBytes> head{};
+  std::size_t gathered = 0;
+  std::size_t from = 0;
+  const auto gather = [&](std::size_t end) {
+    const std::size_t take = std::min(end - from, kPrescanBytes - gathered);
+    std::memcpy(head.data() + gathered, text.data() + from, take);
+    gathered += take;
+  };
+  for (const Span& span : outline.spans) {
+    if (gathered == kPrescanBytes) break;
+    if (span.kind != Span::kMarkup || !span.plain_comment) continue;
+    gather(static_cast<std::size_t>(span.begin));
+    from = static_cast<std::size_t>(span.end);
+  }
+  if (from == 0) return false;  // nothing goes from the first bytes
+  gather(text.size());
+  const std::string_view after(head.data(), gathered);
+  return !SameEncoding(SniffEncoding(text.substr(0, std::min(text.size(), kPrescanBytes))),
+                       SniffEncoding(after)) ||
+         (BeginsWithByteOrderMark(after) && !BeginsWithByteOrderMark(text.substr(0, after.size())));
+}
+
+}  // namespace
+
+void RemoveComments(WorkingState& state, const Outline& outline) {
+  const std::string_view text = state.Text();
+  // With the first bytes at stake, the comments that begin in them stay.
+  const std::int64_t kept_before =
+      PrescanChanges(text, outline) ? static_cast<std::int64_t>(kPrescanBytes) : 0;
+  char* const data = state.buffer.data();
+  std::int64_t write = 0;
+  std::int64_t read = 0;
+  for (const Span& span : outline.spans) {
+    if (span.kind != Span::kMarkup || !span.plain_comment || span.begin < kept_before ||
+        span.begin < read) {
+      continue;
+    }
+    if (write != read)
+      std::memmove(data + write, data + read, static_cast<std::size_t>(span.begin - read));
+    write += span.begin - read;
+    read = span.end;
+  }
+  if (write != read)
+    std::memmove(data + write, data + read, static_cast<std::size_t>(state.length - read));
+  state.length = write + (state.length - read);
+}
+
+}  // namespace velmar

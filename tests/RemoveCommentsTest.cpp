@@ -1,0 +1,93 @@
+// The Comments extra: which comments go, which stay, and that nothing else
+// changes.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TestSupport.h"
+
+namespace velmar::testing {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(RemoveCommentsTest, PlainCommentsGo) {
+  const CompressCase cases[] = {
+      {"between words", "a<!-- note -->b", kComments, "ab"},
+      {"with blanks around", "a <!-- x --> b", kComments, "a  b"},
+      {"every end", "<!-->a<!--->b<!---->c<!-- x --!>d", kComments, "abcd"},
+      {"in head and before html", "<!-- x --><html><head><!--y--><title>t</title>", kComments,
+       "<html><head><title>t</title>"},
+      {"in SVG", "<svg><!-- x --><g/></svg>", kComments, "<svg><g/></svg>"},
+      {"holding markup", "<!--\n<h2>a</h2>\n-->x", kComments, "x"},
+      {"off unless named", "a<!-- x -->b", kAll, "a<!-- x -->b"},
+      {"after the seven", "<p>\n  <!-- x -->\n  <strong>a</strong>\n</p>", kMax,
+       "<p>  <b>a</b></p>"},
+  };
+  ExpectCompressCases(cases);
+}
+
+TEST(RemoveCommentsTest, CommentsSomethingReadsStay) {
+  const CompressCase cases[] = {
+      {"conditional", "<!--[if IE]><p>x<![endif]-->", kComments, "<!--[if IE]><p>x<![endif]-->"},
+      {"revealed conditional", "<!--[if !IE]><!-->x<!--<![endif]-->", kComments,
+       "<!--[if !IE]><!-->x<!--<![endif]-->"},
+      {"server-side include", "<!--#include virtual=\"a\" -->", kComments,
+       "<!--#include virtual=\"a\" -->"},
+      {"bang", "<!--! licence -->", kComments, "<!--! licence -->"},
+      {"webbot, the Webbots option's", "<!--webbot bot=x -->", kComments, "<!--webbot bot=x -->"},
+      {"knockout", "<!-- ko if: a -->x<!-- /ko -->", kComments, "<!-- ko if: a -->x<!-- /ko -->"},
+      {"knockout-like word", "<!-- kodak -->x", kComments, "x"},
+      {"unterminated", "a<!-- x", kComments, "a<!-- x"},
+      {"bogus comments are no comments", "<?xml x?><!x>", kComments, "<?xml x?><!x>"},
+      {"non-ASCII", "a<!-- \xC3\xA9 -->b", kComments, "a<!-- \xC3\xA9 -->b"},
+  };
+  ExpectCompressCases(cases);
+}
+
+// Where text either side would meet as something else, or a browser reads
+// the text inside as text.
+TEST(RemoveCommentsTest, NothingElseChanges) {
+  const CompressCase cases[] = {
+      {"a tag would form", "a<<!-- -->b>", kComments, "a<<!-- -->b>"},
+      {"a reference would form", "&amp<!-- -->;", kComments, "&amp<!-- -->;"},
+      {"a numeric reference would form", "&#<!-- -->65;", kComments, "&#<!-- -->65;"},
+      {"the one after a kept one goes", "&amp<!--a--><!--b-->;", kComments, "&amp<!--a-->;"},
+      {"two that go count as one", "&amp<!-- -->x<!--a--><!--b-->;", kComments, "&amp<!-- -->x;"},
+      {"first line break of pre", "<pre><!-- x -->\nfoo</pre>", kComments,
+       "<pre><!-- x -->\nfoo</pre>"},
+      {"...after others that go", "<LISTING><!--a--><!--b-->\r\nfoo", kComments,
+       "<LISTING><!--b-->\r\nfoo"},
+      {"...not after other tags", "<div><!-- x -->\n<pre>\n<!--y-->\n", kComments,
+       "<div>\n<pre>\n\n"},
+      {"in a table's text", "<table>a<!-- x --> <tr>", kComments, "<table>a<!-- x --> <tr>"},
+      {"in script", "<script><!-- x --></script>", kComments, "<script><!-- x --></script>"},
+      {"in style", "<style><!-- a{} --></style>", kComments, "<style><!-- a{} --></style>"},
+      {"in textarea", "<textarea><!-- x --></textarea>", kComments,
+       "<textarea><!-- x --></textarea>"},
+      {"in title", "<title>a<!-- x --></title>", kComments, "<title>a<!-- x --></title>"},
+      {"in noscript", "<noscript><!-- x --></noscript>", kComments,
+       "<noscript><!-- x --></noscript>"},
+      {"in a value", "<a title=\"<!-- x -->\">", kComments, "<a title=\"<!-- x -->\">"},
+      {"a byte-order mark would lead", "<!-- x -->\xEF\xBB\xBFx", kComments,
+       "<!-- x -->\xEF\xBB\xBFx"},
+  };
+  ExpectCompressCases(cases);
+}
+
+// A browser looks for <meta charset> in the first 1,024 bytes only: a long
+// comment before it keeps it out, and stays.
+TEST(RemoveCommentsTest, EncodingFoundInTheFirstBytesStays) {
+  const std::string comment = "<!-- " + std::string(1100, 'x') + " -->";
+  const std::string meta = "<meta charset=shift_jis>";
+  const CompressCase cases[] = {
+      {"meta brought in", comment + meta + "<!-- y -->a", kComments, comment + meta + "a"},
+      {"meta in already", meta + comment + "a", kComments, meta + "a"},
+      {"no meta", comment + "a<!-- y -->", kComments, "a"},
+  };
+  ExpectCompressCases(cases);
+}
+
+}  // namespace
+}  // namespace velmar::testing
