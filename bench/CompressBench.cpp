@@ -2,8 +2,9 @@
 // each pass alone at 16 MB. Each iteration includes the in-memory load (one
 // copy of the document), which refills the component for the next run.
 //
-// Pages named with --page=FILE (any number) are timed too, Compress alone:
-// bench/real_world.sh times real pages this way.
+// Pages named with --page=FILE (any number) are timed too, Compress alone,
+// with the seven options and with every extra (Max): bench/real_world.sh
+// times real pages this way.
 
 #include <benchmark/benchmark.h>
 
@@ -156,9 +157,11 @@ BENCHMARK(BM_ReplaceAll_Strong)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertCenteredParagraphs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyOnly)->Unit(benchmark::kMillisecond);
 
-// Compress alone on a page read from a file; the load is not timed.
-void BM_CompressPage(benchmark::State& state, const std::string& file) {
+// Compress alone on a page read from a file, with the seven options or
+// with every extra too; the load is not timed.
+void BM_CompressPage(benchmark::State& state, const std::string& file, bool extras) {
   velmar::THTMLCompressor compressor;
+  compressor.SetComments(extras);
   std::error_code error;
   velmar::THTMLCompressor page;
   if (!page.LoadFromFile(file, error)) {
@@ -187,7 +190,11 @@ int main(int argc, char** argv) {
     const std::string_view argument = argv[k];
     if (argument.starts_with("--page=")) {
       const std::string file(argument.substr(7));
-      benchmark::RegisterBenchmark(("BM_CompressPage/" + file).c_str(), BM_CompressPage, file)
+      benchmark::RegisterBenchmark(("BM_CompressPage/" + file).c_str(), BM_CompressPage, file,
+                                   false)
+          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("BM_CompressPageMax/" + file).c_str(), BM_CompressPage, file,
+                                   true)
           ->Unit(benchmark::kMillisecond);
     } else {
       rest.push_back(argv[k]);
