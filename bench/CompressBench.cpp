@@ -162,6 +162,7 @@ BENCHMARK(BM_CopyOnly)->Unit(benchmark::kMillisecond);
 void BM_CompressPage(benchmark::State& state, const std::string& file, bool extras) {
   velmar::THTMLCompressor compressor;
   compressor.SetComments(extras);
+  compressor.SetReferences(extras);
   std::error_code error;
   velmar::THTMLCompressor page;
   if (!page.LoadFromFile(file, error)) {

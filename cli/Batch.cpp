@@ -384,6 +384,7 @@ void ApplyOptionSet(const OptionSet& options, velmar::THTMLCompressor& compresso
   compressor.SetAllReturns(options[5]);
   compressor.SetWebbots(options[6]);
   compressor.SetComments(options[7]);
+  compressor.SetReferences(options[8]);
 }
 
 bool IsHtmlName(const fs::path& name) {

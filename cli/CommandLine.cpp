@@ -26,8 +26,9 @@ namespace htmlcompress {
 namespace {
 
 // The option names of --options, in the order of OptionSet.
-constexpr std::array<std::string_view, 8> kOptionNames = {
-    "SimpleTags", "Center", "InvCommas", "Spaces", "Returns", "AllReturns", "Webbots", "Comments"};
+constexpr std::array<std::string_view, 9> kOptionNames = {"SimpleTags", "Center",   "InvCommas",
+                                                          "Spaces",     "Returns",  "AllReturns",
+                                                          "Webbots",    "Comments", "References"};
 constexpr std::size_t kSeven = 7;  // the options before them; the extras follow
 
 constexpr std::string_view kUsage =
@@ -60,6 +61,8 @@ constexpr std::string_view kOptionNamesHelp =
     "named; pick them for pages that only browsers read:\n"
     "  Comments     removes comments, but not conditional comments, server-side\n"
     "               includes, <!--! ...--> or webbot comments\n"
+    "  References   &lt; &gt; &amp; &quot; &apos; become < > & \" ' in text, where\n"
+    "               a browser reads the same\n"
     "\n"
     "HTML files (what --recursive compresses; it copies every other file):\n"
     "  *.html *.htm *.shtml *.chtml *.asp *.cfm *.dhtml *.dhtm *.phtml *.phtm\n"

@@ -116,15 +116,19 @@ void THTMLCompressor::RunPasses(WorkingState& state) const {
       ConvertCenteredParagraphs(state, "<p align=\"center\">", "<center>", "</p>", "</center>");
     }
   }
-  if (FComments) RunExtras(state);
+  if (FComments || FReferences) RunExtras(state);
 }
 
 // The extras read the page as the seven have left it. They run only where
 // memory holds that reading: the seven's result is a whole page either way.
 void THTMLCompressor::RunExtras(WorkingState& state) const {
   try {
-    const Outline outline = BuildOutline(state.Text());
-    if (FComments) RemoveComments(state, outline);
+    {
+      const Outline outline = BuildOutline(state.Text());
+      if (FComments) RemoveComments(state, outline);
+    }
+    // A comment gone may join two runs of text into one.
+    if (FReferences) DecodeReferences(state, BuildOutline(state.Text(), true));
   } catch (const std::bad_alloc&) {
   }
 }

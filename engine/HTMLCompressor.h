@@ -63,6 +63,17 @@
 //                      break would be the pre's first, which is dropped), and
 //                      where its going would change the encoding that a
 //                      browser finds in the first 1,024 bytes.
+//   References (False) Writes the character references &amp; &lt; &gt;
+//                      &quot; &apos; (also &AMP; &LT; &GT; &QUOT;) and the
+//                      numeric ones for the same five characters (&#39;,
+//                      &#x3C;) as the character, in text between tags:
+//                      a &lt; b -> a < b. Never in attribute values,
+//                      comments, or script, style, title, textarea and the
+//                      other elements whose content is text; and a
+//                      reference stays where the character would begin
+//                      something else: "&" before a letter, a digit or "#",
+//                      "<" before a letter, "/", "!" or "?". As for
+//                      Comments, the first 1,024 bytes keep their encoding.
 //
 // A page whose encoding is not ASCII-compatible (UTF-16 or UTF-32, by its
 // byte-order mark, its zero bytes or its <meta charset>; ISO-2022) is left
@@ -192,6 +203,8 @@ class THTMLCompressor {
   // The extras (off after construction).
   bool Comments() const noexcept { return FComments; }
   void SetComments(bool value) noexcept { FComments = value; }
+  bool References() const noexcept { return FReferences; }
+  void SetReferences(bool value) noexcept { FReferences = value; }
 
  private:
   // Back to state New, options aside.
@@ -214,6 +227,7 @@ class THTMLCompressor {
   bool FAllReturns = true;
   bool FWebbots = true;
   bool FComments = false;
+  bool FReferences = false;
   bool FCompressed = false;
   std::string_view FUnchangedReason;
   // An empty document holds no block, so whether one is loaded at all is

@@ -1,5 +1,5 @@
 // Fuzz target: the engine against the slow reference on arbitrary bytes.
-// The first byte's bits choose the options (the seven, then the extras); the rest is the
+// The first bytes choose the options (FuzzInput.h); the rest is the
 // document, capped so that the quadratic reference stays quick.
 
 #include <cstddef>
@@ -7,15 +7,15 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "FuzzInput.h"
 #include "HTMLCompressor.h"
 #include "reference/Reference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const unsigned mask = data[0];
-  const std::string_view document(reinterpret_cast<const char*>(data + 1),
-                                  size - 1 < 16384 ? size - 1 : 16384);
-  const velmar::reference::Options options = velmar::reference::Options::FromMask(mask);
+  const velmar::fuzz::FuzzInput input = velmar::fuzz::SplitFuzzInput(data, size);
+  const std::string_view document = input.page.substr(0, 16384);
+  const velmar::reference::Options options = velmar::reference::Options::FromMask(input.mask);
 
   velmar::THTMLCompressor compressor;
   compressor.SetSimpleTags(options.simple_tags);
@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   compressor.SetAllReturns(options.all_returns);
   compressor.SetWebbots(options.webbots);
   compressor.SetComments(options.comments);
+  compressor.SetReferences(options.references);
   if (!compressor.LoadFromMemory(document)) std::abort();
   compressor.Compress();
   const std::string_view result = compressor.Document();

@@ -1,5 +1,5 @@
 // Fuzz target: the whole of Compress judged by a browser's parser. Each
-// input is compressed with the options its first byte gives; Gumbo reads
+// input is compressed with the options its first bytes give (FuzzInput.h); Gumbo reads
 // the page before and after, and --verify's own comparator (verify/
 // PageVerifier.h, not a copy) must find that they read the same.
 //
@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "FuzzInput.h"
 #include "GumboQuirks.h"
 #include "HTMLCompressor.h"
 #include "PageVerifier.h"
@@ -33,8 +34,9 @@ constexpr std::size_t kMostBytes = 4096;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0 || size > kMostBytes) return 0;
-  const unsigned options = data[0];
-  const std::string_view page(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const velmar::fuzz::FuzzInput input = velmar::fuzz::SplitFuzzInput(data, size);
+  const unsigned options = input.mask;
+  const std::string_view page = input.page;
   if (velmar::fuzz::GumboMayMisread(page)) return 0;
   velmar::THTMLCompressor compressor;
   compressor.SetSimpleTags(options & 1);
@@ -45,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   compressor.SetAllReturns(options & 32);
   compressor.SetWebbots(options & 64);
   compressor.SetComments(options & 128);
+  compressor.SetReferences(options & 256);
   if (!compressor.LoadFromMemory({page.data(), page.size()})) return 0;
   compressor.Compress();
   const std::optional<velmar::verify::Difference> difference = velmar::verify::Compare(

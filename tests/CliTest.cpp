@@ -205,6 +205,7 @@ TEST_F(CliTest, UsageErrorsExitTwo) {
   EXPECT_EQ(Htmlcompress("--options all,comments - -", page).out, "<i>a b</i>");
   EXPECT_EQ(Htmlcompress("--options max,-Comments - -", page).out, "<i>a b</i><!-- c -->");
   EXPECT_EQ(Htmlcompress("--options Comments - -", page).out, "<em>a  b</em>\n");
+  EXPECT_EQ(Htmlcompress("--options max - -", "a &lt; b\n").out, "a < b");
 }
 
 // A shell that expands *.html in a folder of two pages makes SOURCE TARGET

@@ -162,9 +162,13 @@ void ExpectSame(std::string_view input, unsigned mask, const std::string& where)
 }
 
 TEST(DifferentialTest, EveryShortTokenStringUnderEveryOptionSet) {
-  const std::vector<std::string> alphabet = {
-      "<pre>", "</pre>", "<p align=center>", "</p>",        "\r\n", "\n",  "  ",   " ", "<", ">",
-      "\"",    "'",      "a=\"b\"",          "<!--webbot ", "<em",  "<b>", " t=\""};
+  const std::vector<std::string> alphabet = {"<pre>",   "</pre>",      "<p align=center>",
+                                             "</p>",    "\r\n",        "\n",
+                                             "  ",      " ",           "<",
+                                             ">",       "\"",          "'",
+                                             "a=\"b\"", "<!--webbot ", "<em",
+                                             "<b>",     " t=\"",       "&lt;",
+                                             "&amp;",   "<!---->"};
   std::vector<std::string> strings = {""};
   std::vector<std::string> previous = {""};
   for (int length = 1; length <= 3; ++length) {
@@ -175,9 +179,18 @@ TEST(DifferentialTest, EveryShortTokenStringUnderEveryOptionSet) {
     strings.insert(strings.end(), next.begin(), next.end());
     previous = std::move(next);
   }
+  // Every set of the seven; the extras alone, with the seven, and all.
+  std::vector<unsigned> masks;
+  for (unsigned mask = 0; mask <= kAll; ++mask) masks.push_back(mask);
+  for (const unsigned extras :
+       {unsigned{kComments}, unsigned{kReferences}, kComments | kReferences}) {
+    masks.push_back(extras);
+    masks.push_back(kAll | extras);
+  }
   int failures = 0;
   for (const std::string& s : strings) {
-    for (unsigned mask = 0; mask <= kMax && failures < 5; ++mask) {
+    for (const unsigned mask : masks) {
+      if (failures >= 5) break;
       if (!Mismatch(s, mask).empty()) {
         ++failures;
         ExpectSame(s, mask, "exhaustive");

@@ -26,9 +26,10 @@ enum : unsigned {
   kAllReturns = 32,
   kWebbots = 64,
   kComments = 128,  // the extras
+  kReferences = 256,
   kNone = 0,
   kAll = 127,  // the seven
-  kMax = 255,  // the seven and the extras
+  kMax = 511,  // the seven and the extras
 };
 
 inline void ApplyOptions(THTMLCompressor& compressor, unsigned mask) {
@@ -41,6 +42,7 @@ inline void ApplyOptions(THTMLCompressor& compressor, unsigned mask) {
   compressor.SetAllReturns(o.all_returns);
   compressor.SetWebbots(o.webbots);
   compressor.SetComments(o.comments);
+  compressor.SetReferences(o.references);
 }
 
 // A whole Compress of `input` by the engine with the options of `mask`.
@@ -99,6 +101,8 @@ inline std::string EngineCallByCall(std::string_view input, unsigned mask) {
     ConvertCenteredParagraphs(state, "<p align=\"center\">", "<center>", "</p>", "</center>");
   }
   if (o.comments) RemoveComments(state, BuildOutline(state.Text()));
+  if (o.references) DecodeReferences(state, BuildOutline(state.Text(), true));
+  if (o.references) DecodeReferences(state, BuildOutline(state.Text(), true));
   buffer.resize(static_cast<std::size_t>(state.length));
   return buffer;
 }

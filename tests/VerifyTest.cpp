@@ -100,6 +100,28 @@ TEST(VerifyTest, PagesThatDoNotReadTheSame) {
   }
 }
 
+// With the Comments extra, exactly the comments it removes may go.
+TEST(VerifyTest, PlainCommentsMayGoWhenAllowed) {
+  const Allowances comments_go{.plain_comments_go = true};
+  const struct {
+    const char* name;
+    std::string original;
+    std::string compressed;
+    bool same;
+  } cases[] = {
+      {"between words", "a<!-- x -->b", "ab", true},
+      {"in pre", "<pre>a<!-- x -->\nb</pre>", "<pre>a\nb</pre>", true},
+      {"in pre, text changed", "<pre>a<!-- x -->b</pre>", "<pre>a b</pre>", false},
+      {"conditional", "a<!--[if IE]>x<![endif]-->b", "ab", false},
+      {"server-side include", "<!--#include file=x -->", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(!Compare(c.original, c.compressed, comments_go), c.same);
+    EXPECT_TRUE(Compare(c.original, c.compressed));  // never without the extra
+  }
+}
+
 std::string Repeated(const std::string& piece, std::size_t times) {
   std::string text;
   text.reserve(piece.size() * times);

@@ -250,6 +250,7 @@ class Reader {
   // closes it and gives it back for the last touches.
   void Begin(Item::Kind kind, const GumboSourcePosition& where) {
     joins_word_ = false;
+    joins_text_ = false;
     Item item;
     item.kind = kind;
     item.offset = Pool().size();
@@ -310,6 +311,14 @@ class Reader {
         std::all_of(content.begin(), content.end(), [](char c) { return IsSpace(c); })) {
       return;
     }
+    if (!preformatted_.empty() && joins_text_ && !reading_.items.empty() &&
+        reading_.items.back().kind == Item::kText) {
+      // Preformatted text right after another, with nothing or only a
+      // comment that may go between: one text.
+      Pool() += content;
+      End();
+      return;
+    }
     if (!preformatted_.empty() || script || unshown) {
       const std::string container =
           preformatted_.empty() ? std::string(parent) : preformatted_.back();
@@ -326,6 +335,7 @@ class Reader {
         AppendCollapsingSpaces(Pool(), content);
       }
       End();
+      joins_text_ = !preformatted_.empty();
       return;
     }
     Cursor cursor(text);
@@ -488,6 +498,7 @@ class Reader {
   bool plain_comments_go_;
   std::vector<std::string> preformatted_;  // the open pre, textarea, ... elements
   bool joins_word_ = false;                // a word, then a webbot comment or nothing, came last
+  bool joins_text_ = false;                // preformatted text, then a comment gone or nothing
 };
 
 }  // namespace

@@ -79,6 +79,11 @@ void ConvertCenteredParagraphs(WorkingState& state, std::string_view OpenTag,
 // is now.
 void RemoveComments(WorkingState& state, const Outline& outline);
 
+// The References option: writes &amp; &lt; &gt; &quot; &apos; and their
+// numeric forms as the character, in the text runs of `outline` (made with
+// them listed, from the text as it is now), where a browser reads the same.
+void DecodeReferences(WorkingState& state, const Outline& outline);
+
 }  // namespace velmar
 
 #endif  // VELMAR_ENGINE_PASSES_H_

@@ -19,19 +19,12 @@
 #include <array>
 #include <cstring>
 
-#include "ByteClasses.h"
 #include "Outline.h"
-#include "PageEncoding.h"
 #include "Passes.h"
+#include "PrescanGuard.h"
 
 namespace velmar {
 namespace {
-
-constexpr std::size_t kPrescanBytes = 1024;
-
-bool SameEncoding(const PageEncoding& a, const PageEncoding& b) {
-  return a.found == b.found && a.name == b.name && a.decoder == b.decoder;
-}
 
 // Where the comments that go would leave the first bytes reading as
 // another encoding: the first kPrescanBytes of the result, gathered
@@ -53,10 +46,7 @@ bool PrescanChanges(std::string_view text, const Outline& outline) {
   }
   if (from == 0) return false;  // nothing goes from the first bytes
   gather(text.size());
-  const std::string_view after(head.data(), gathered);
-  return !SameEncoding(SniffEncoding(text.substr(0, std::min(text.size(), kPrescanBytes))),
-                       SniffEncoding(after)) ||
-         (BeginsWithByteOrderMark(after) && !BeginsWithByteOrderMark(text.substr(0, after.size())));
+  return PrescanReadsOtherwise(text, std::string_view(head.data(), gathered));
 }
 
 }  // namespace

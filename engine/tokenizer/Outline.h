@@ -164,11 +164,18 @@ struct Outline {
   // can the centred paragraph calls find a tag to convert, since no pass
   // adds a letter.
   bool aligned_paragraphs = false;
+  // Only when asked for (the extras): the runs of text that the tokenizer
+  // reads in its data state, where a character reference is decoded and a
+  // "<" may begin a tag: between tags, comments and the like, in HTML, SVG
+  // and MathML, not inside an element whose content is text (script,
+  // style, title, textarea, ...). As [begin, end), in order; a "<" that is
+  // text is part of its run.
+  std::vector<std::pair<std::int64_t, std::int64_t>> text_runs;
 };
 
 // Tokenizes `text` and lists its spans, with room for the cursors of every
-// pass. Throws std::bad_alloc.
-Outline BuildOutline(std::string_view text);
+// pass; with `list_text`, also Outline::text_runs. Throws std::bad_alloc.
+Outline BuildOutline(std::string_view text, bool list_text = false);
 
 }  // namespace velmar
 

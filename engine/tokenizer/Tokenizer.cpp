@@ -217,7 +217,8 @@ bool IsJavaScript(std::string_view text, std::size_t at, std::size_t end) {
 
 class OutlineBuilder {
  public:
-  explicit OutlineBuilder(std::string_view text) : text_(text), edges_(outline_.spans, foreign_) {}
+  OutlineBuilder(std::string_view text, bool list_text)
+      : text_(text), list_text_(list_text), edges_(outline_.spans, foreign_) {}
 
   Outline Build() {
     const std::size_t end = text_.size();
@@ -480,6 +481,15 @@ class OutlineBuilder {
   // whitespace alone is no whitespace at a block edge: the tags either side
   // join it (Reconstruction).
   void Text(std::string_view text) {
+    if (list_text_) {
+      const auto begin = static_cast<std::int64_t>(text.data() - text_.data());
+      std::vector<std::pair<std::int64_t, std::int64_t>>& runs = outline_.text_runs;
+      if (!runs.empty() && runs.back().second == begin) {
+        runs.back().second += static_cast<std::int64_t>(text.size());
+      } else {
+        runs.emplace_back(begin, begin + static_cast<std::int64_t>(text.size()));
+      }
+    }
     if (active_.Waiting()) {
       const bool words =
           std::any_of(text.begin(), text.end(), [](char c) { return !IsHtmlWhitespace(c); });
@@ -1051,6 +1061,7 @@ class OutlineBuilder {
   }
 
   std::string_view text_;
+  bool list_text_;
   Outline outline_;
   std::vector<ForeignElement> foreign_;  // innermost last; empty in HTML
   BlockEdges edges_;
@@ -1072,6 +1083,8 @@ class OutlineBuilder {
 
 }  // namespace
 
-Outline BuildOutline(std::string_view text) { return OutlineBuilder(text).Build(); }
+Outline BuildOutline(std::string_view text, bool list_text) {
+  return OutlineBuilder(text, list_text).Build();
+}
 
 }  // namespace velmar

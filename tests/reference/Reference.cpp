@@ -594,6 +594,7 @@ Options Options::FromMask(unsigned mask) {
   o.all_returns = mask & 32;
   o.webbots = mask & 64;
   o.comments = mask & 128;
+  o.references = mask & 256;
   return o;
 }
 
@@ -610,6 +611,7 @@ std::string Options::Describe() const {
   add(all_returns, "AllReturns");
   add(webbots, "Webbots");
   add(comments, "Comments");
+  add(references, "References");
   return names.empty() ? "none" : names;
 }
 
@@ -658,6 +660,7 @@ std::string Compress(std::string_view document, const Options& o) {
     ConvertCenteredParagraphs(text, "<p align=\"center\">", "<center>", "</p>", "</center>");
   }
   if (o.comments) RemoveComments(text);
+  if (o.references) DecodeReferences(text);
   return text;
 }
 
@@ -693,6 +696,90 @@ void RemoveComments(std::string& text) {
   if (before.found != after.found || before.name != after.name || before.decoder != after.decoder ||
       (bom(result) && !bom(text))) {
     result = remove_from(1024);
+  }
+  text = std::move(result);
+}
+
+}  // namespace velmar::reference
+
+namespace velmar::reference {
+
+void DecodeReferences(std::string& text) {
+  // Each reference to decode as (where, its length, the character), found
+  // in the text as it is; then replaced from the last.
+  struct Decoded {
+    std::size_t at;
+    std::size_t length;
+    char c;
+  };
+  std::vector<Decoded> found;
+  for (const auto& [begin, end] : BuildOutline(text, true).text_runs) {
+    const std::string run =
+        text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+    for (std::size_t k = 0; k < run.size(); ++k) {
+      if (run[k] != '&') continue;
+      char c = 0;
+      std::size_t length = 0;
+      for (const auto& [name, character] :
+           std::vector<std::pair<std::string, char>>{{"&amp;", '&'},
+                                                     {"&AMP;", '&'},
+                                                     {"&lt;", '<'},
+                                                     {"&LT;", '<'},
+                                                     {"&gt;", '>'},
+                                                     {"&GT;", '>'},
+                                                     {"&quot;", '"'},
+                                                     {"&QUOT;", '"'},
+                                                     {"&apos;", '\''}}) {
+        if (run.compare(k, name.size(), name) == 0) {
+          c = character;
+          length = name.size();
+        }
+      }
+      const std::size_t semicolon = run.find(';', k);
+      if (c == 0 && k + 2 < run.size() && run[k + 1] == '#' && semicolon != std::string::npos) {
+        const bool hex = run[k + 2] == 'x' || run[k + 2] == 'X';
+        const std::string digits = run.substr(k + (hex ? 3 : 2), semicolon - k - (hex ? 3 : 2));
+        const bool valid = !digits.empty() && digits.size() <= 8 &&
+                           digits.find_first_not_of(hex ? "0123456789abcdefABCDEF"
+                                                        : "0123456789") == std::string::npos;
+        if (valid) {
+          const unsigned long value = std::stoul(digits, nullptr, hex ? 16 : 10);
+          if (value == 34 || value == 38 || value == 39 || value == 60 || value == 62) {
+            c = static_cast<char>(value);
+            length = semicolon - k + 1;
+          }
+        }
+      }
+      if (c == 0) continue;
+      const std::size_t after = static_cast<std::size_t>(begin) + k + length;
+      if (after < text.size()) {
+        const char next = text[after];
+        const bool letter = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
+        const bool digit = next >= '0' && next <= '9';
+        if (c == '&' && (letter || digit || next == '#')) continue;
+        if (c == '<' && (letter || next == '/' || next == '!' || next == '?')) continue;
+      }
+      found.push_back({static_cast<std::size_t>(begin) + k, length, c});
+      k += length - 1;
+    }
+  }
+  const auto decode_from = [&](std::size_t first) {
+    std::string result = text;
+    for (auto it = found.rbegin(); it != found.rend(); ++it) {
+      if (it->at >= first) result.replace(it->at, it->length, 1, it->c);
+    }
+    return result;
+  };
+  std::string result = decode_from(0);
+  const auto head = [](const std::string& page) {
+    return SniffEncoding(
+        std::string_view(page).substr(0, std::min<std::size_t>(page.size(), 1024)));
+  };
+  const PageEncoding before = head(text);
+  const PageEncoding after = head(result);
+  if (before.found != after.found || before.name != after.name || before.decoder != after.decoder ||
+      (BeginsWithByteOrderMark(result) && !BeginsWithByteOrderMark(text))) {
+    result = decode_from(1024);
   }
   text = std::move(result);
 }

@@ -22,6 +22,7 @@ struct Options {
   bool all_returns = true;
   bool webbots = true;
   bool comments = false;  // the extras, off unless named
+  bool references = false;
 
   // Bit k of `mask` sets the k-th option of the order above.
   static Options FromMask(unsigned mask);
@@ -45,6 +46,9 @@ void ReplaceAll(std::string& text, std::string_view search, std::string_view rep
                 bool in_blocks, bool skip_scripts, bool webbots, Match match = Match::kAnywhere);
 // The Comments extra: removes the comments the tokenizer marks plain.
 void RemoveComments(std::string& text);
+// The References extra: the five characters' references decoded in the
+// tokenizer's text runs.
+void DecodeReferences(std::string& text);
 void ConvertCenteredParagraphs(std::string& text, std::string_view open_tag,
                                std::string_view open_replacement, std::string_view close_tag,
                                std::string_view close_replacement);

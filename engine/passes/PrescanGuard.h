@@ -1,0 +1,32 @@
+// What a browser reads of a page before it decodes it: a byte-order mark,
+// then a <meta charset> in the first 1,024 bytes (encoding/PageEncoding.h).
+// An extra that removes bytes brings later ones into those first bytes;
+// it must leave what they say as it was.
+
+#ifndef VELMAR_ENGINE_PASSES_PRESCANGUARD_H_
+#define VELMAR_ENGINE_PASSES_PRESCANGUARD_H_
+
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+
+#include "ByteClasses.h"
+#include "PageEncoding.h"
+
+namespace velmar {
+
+inline constexpr std::size_t kPrescanBytes = 1024;
+
+// Whether `head_after`, the first bytes of a rewrite of `before` (all of it
+// when shorter than kPrescanBytes), reads as another encoding or begins
+// with a byte-order mark that `before` did not begin with.
+inline bool PrescanReadsOtherwise(std::string_view before, std::string_view head_after) {
+  const PageEncoding was = SniffEncoding(before.substr(0, std::min(before.size(), kPrescanBytes)));
+  const PageEncoding is = SniffEncoding(head_after);
+  return was.found != is.found || was.name != is.name || was.decoder != is.decoder ||
+         (BeginsWithByteOrderMark(head_after) && !BeginsWithByteOrderMark(before));
+}
+
+}  // namespace velmar
+
+#endif  // VELMAR_ENGINE_PASSES_PRESCANGUARD_H_
