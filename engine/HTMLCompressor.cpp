@@ -123,12 +123,11 @@ void THTMLCompressor::RunPasses(WorkingState& state) const {
 // memory holds that reading: the seven's result is a whole page either way.
 void THTMLCompressor::RunExtras(WorkingState& state) const {
   try {
-    {
-      const Outline outline = BuildOutline(state.Text());
-      if (FComments) RemoveComments(state, outline);
-    }
-    // A comment gone may join two runs of text into one.
-    if (FReferences) DecodeReferences(state, BuildOutline(state.Text(), true));
+    // One reading for every extra: each keeps what the next one uses of it
+    // up to date.
+    Outline outline = BuildOutline(state.Text(), FReferences);
+    if (FComments) RemoveComments(state, outline);
+    if (FReferences) DecodeReferences(state, outline);
   } catch (const std::bad_alloc&) {
   }
 }

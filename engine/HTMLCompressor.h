@@ -45,9 +45,9 @@
 //
 // EXTRAS (each one is False after construction)
 //
-// Rewrites beyond the seven, which run after them, in this order, each over
-// a fresh reading of the page the seven have left (when memory runs out for
-// that reading, the extras are left out and the seven's result stands):
+// Rewrites beyond the seven, which run after them, in this order, over one
+// reading of the page the seven have left (when memory runs out for that
+// reading, the extras are left out and the seven's result stands):
 //
 //   Comments   (False) Removes comments, "<!-- ... -->", except those that
 //                      something reads: conditional comments ("<!--[if IE]>",

@@ -100,7 +100,10 @@ inline std::string EngineCallByCall(std::string_view input, unsigned mask) {
     ConvertCenteredParagraphs(state, "<p align=center>", "<center>", "</p>", "</center>");
     ConvertCenteredParagraphs(state, "<p align=\"center\">", "<center>", "</p>", "</center>");
   }
-  if (o.comments) RemoveComments(state, BuildOutline(state.Text()));
+  if (o.comments) {
+    Outline outline = BuildOutline(state.Text());
+    RemoveComments(state, outline);
+  }
   if (o.references) DecodeReferences(state, BuildOutline(state.Text(), true));
   if (o.references) DecodeReferences(state, BuildOutline(state.Text(), true));
   buffer.resize(static_cast<std::size_t>(state.length));

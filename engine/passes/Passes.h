@@ -76,8 +76,9 @@ void ConvertCenteredParagraphs(WorkingState& state, std::string_view OpenTag,
 
 // The Comments option: removes the comments the outline marks
 // Span::plain_comment. `outline` must have been made from the text as it
-// is now.
-void RemoveComments(WorkingState& state, const Outline& outline);
+// is now; its text runs, if listed, are kept up to date for
+// DecodeReferences, and nothing else of it is.
+void RemoveComments(WorkingState& state, Outline& outline);
 
 // The References option: writes &amp; &lt; &gt; &quot; &apos; and their
 // numeric forms as the character, in the text runs of `outline` (made with

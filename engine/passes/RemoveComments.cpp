@@ -12,12 +12,16 @@
 //     byte-order mark appears at the start, and the encoding that the
 //     prescan of the first 1,024 bytes finds is the one it found before;
 //     otherwise the comments that lie in those bytes stay.
-//  3. One forward copy over the buffer, in place; the outline is read, not
-//     changed, and made by the caller before this pass moves a byte.
+//  3. One forward copy over the buffer, in place, with the outline made by
+//     the caller before this pass moves a byte. Of the outline, only its
+//     text runs (when listed) follow the bytes: those on both sides of a
+//     comment gone become one, as a reading of the result would list them.
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "Outline.h"
 #include "Passes.h"
@@ -51,27 +55,50 @@ bool PrescanChanges(std::string_view text, const Outline& outline) {
 
 }  // namespace
 
-void RemoveComments(WorkingState& state, const Outline& outline) {
+void RemoveComments(WorkingState& state, Outline& outline) {
   const std::string_view text = state.Text();
   // With the first bytes at stake, the comments that begin in them stay.
   const std::int64_t kept_before =
       PrescanChanges(text, outline) ? static_cast<std::int64_t>(kPrescanBytes) : 0;
   char* const data = state.buffer.data();
+  std::vector<std::pair<std::int64_t, std::int64_t>>& runs = outline.text_runs;
+  std::size_t next_run = 0;
   std::int64_t write = 0;
   std::int64_t read = 0;
+  // The runs of text before `limit` move with the bytes they hold.
+  const auto move_runs = [&](std::int64_t limit) {
+    for (; next_run < runs.size() && runs[next_run].first < limit; ++next_run) {
+      runs[next_run].first -= read - write;
+      runs[next_run].second -= read - write;
+    }
+  };
   for (const Span& span : outline.spans) {
     if (span.kind != Span::kMarkup || !span.plain_comment || span.begin < kept_before ||
         span.begin < read) {
       continue;
     }
-    if (write != read)
+    move_runs(span.begin);
+    if (write != read) {
       std::memmove(data + write, data + read, static_cast<std::size_t>(span.begin - read));
+    }
     write += span.begin - read;
     read = span.end;
   }
-  if (write != read)
+  move_runs(state.length);
+  if (write != read) {
     std::memmove(data + write, data + read, static_cast<std::size_t>(state.length - read));
+  }
   state.length = write + (state.length - read);
+  // Text either side of a comment gone is one run now.
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    if (kept > 0 && runs[kept - 1].second == runs[k].first) {
+      runs[kept - 1].second = runs[k].second;
+    } else {
+      runs[kept++] = runs[k];
+    }
+  }
+  runs.resize(kept);
 }
 
 }  // namespace velmar
