@@ -240,6 +240,8 @@ TEST(ReplaceAllTest, OnlyTagsABrowserKeepsAreEdges) {
       {"SVG or MathML after </body>", "<math>a</body>\r<math>", kAllReturns,
        "<math>a</body>\r<math>"},
       {"...and an end tag", "a<math></body>\n</math>b", kAllReturns, "a<math></body>\n</math>b"},
+      {"...and a CDATA section", "<math>g</body>\r<![CDATA[x", kAllReturns,
+       "<math>g</body>\r<![CDATA[x"},
       {"</form> leaves its content open", "<form><b>x</form>\ny", kAllReturns,
        "<form><b>x</form>\ny"},
       {"a form inside a form", "<form>c<form>\nd", kAllReturns, "<form>c<form>\nd"},

@@ -19,8 +19,8 @@
 //     start tag that does not belong in the head (<body> included).
 //  4. Sides are only ever added: a side marked joining stays so; but for
 //     </body> and </html>, which join only what comes after them, and only
-//     where content comes after them: a word, or a tag of HTML, SVG or
-//     MathML.
+//     where content comes after them: a word, a tag of HTML, SVG or
+//     MathML, a CDATA section.
 
 #ifndef VELMAR_ENGINE_TOKENIZER_BLOCKEDGES_H_
 #define VELMAR_ENGINE_TOKENIZER_BLOCKEDGES_H_
@@ -125,9 +125,10 @@ class BlockEdges {
 
   // An <svg> or <math> opened from HTML, as foreign element number `depth`.
   void ForeignRoot(std::size_t depth);
-  // A tag of SVG or MathML, which the tree holds where it stands: after
-  // </body> or </html>, content (convention 4).
-  void ForeignTag() { closings_.clear(); }
+  // Content that is neither a word nor an HTML start tag: a tag of SVG or
+  // MathML, a CDATA section, which the tree holds where they stand, or a
+  // rest of the page left whole. After </body> or </html> (convention 4).
+  void Content() { closings_.clear(); }
   // Foreign elements closed by the tokenizer, down to `depth` open: the
   // roots at or above it close, with everything opened inside them.
   void ForeignClosed(std::size_t depth);

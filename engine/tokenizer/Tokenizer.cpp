@@ -302,6 +302,7 @@ class OutlineBuilder {
   // keeps its names.
   std::size_t RestOfPageWhole(std::size_t from) {
     KeepOpenPairs();
+    edges_.Content();
     return Add(Span::kMarkup, from, text_.size());
   }
 
@@ -375,6 +376,7 @@ class OutlineBuilder {
     }
     if (text_.compare(at, 9, "<![CDATA[") == 0 && !foreign_.empty()) {
       const std::size_t close = text_.find("]]>", at + 9);
+      edges_.Content();
       if (InForeign()) return Add(Span::kMarkup, at, close == kNotFound ? text_.size() : close + 3);
       // Convention 3: a bogus comment to the first ">" or a CDATA section to
       // "]]>" (or the end), depending on the node the parser is at.
@@ -559,7 +561,7 @@ class OutlineBuilder {
       if (breaks_out && !math_glyph) {
         LeaveForeignContent();
       } else {
-        edges_.ForeignTag();
+        edges_.Content();
         OpenElementSpans(at, end, name, id);
         // No HTML element's: a block name here makes no edge.
         FinishTag(at, end, Has(id, kBlock) ? Span::kJoinsBefore | Span::kJoinsAfter : 0, false);
@@ -819,7 +821,7 @@ class OutlineBuilder {
       sides = Reconstruction(id, sides);
       CloseForeign();
     } else {
-      edges_.ForeignTag();
+      edges_.Content();
       if (Has(id, kBlock)) sides = Span::kJoinsBefore | Span::kJoinsAfter;  // no HTML element's
     }
     for (std::size_t k = open_.size(); k-- > 0;) {
