@@ -64,7 +64,7 @@ TEST(DecodeReferencesTest, OnlyInText) {
 }
 
 // A <meta charset> that 1,500 bytes of references keep out of the first
-// 1,024 bytes stays out: the references in those bytes stay.
+// 1,024 bytes stays out: the references before it stay.
 TEST(DecodeReferencesTest, EncodingFoundInTheFirstBytesStays) {
   const auto repeat = [](std::string_view piece, int count) {
     std::string text;
@@ -72,10 +72,10 @@ TEST(DecodeReferencesTest, EncodingFoundInTheFirstBytesStays) {
     return text;
   };
   const std::string meta = "<meta charset=shift_jis>";
-  // "&lt; " 205 times is 1,025 bytes.
   const CompressCase cases[] = {
       {"meta brought in", repeat("&lt; ", 300) + meta + "&gt;", kReferences,
-       repeat("&lt; ", 205) + repeat("< ", 95) + meta + ">"},
+       repeat("&lt; ", 300) + meta + ">"},
+      {"no meta, first bytes otherwise", "\xEF&lt;\xBB\xBF", kReferences, "\xEF<\xBB\xBF"},
       {"meta in already", meta + repeat("&lt; ", 300), kReferences, meta + repeat("< ", 300)},
       {"no meta", repeat("&lt; ", 300), kReferences, repeat("< ", 300)},
   };

@@ -72,6 +72,28 @@ TEST(RemoveCommentsTest, NothingElseChanges) {
       {"in a value", "<a title=\"<!-- x -->\">", kComments, "<a title=\"<!-- x -->\">"},
       {"a byte-order mark would lead", "<!-- x -->\xEF\xBB\xBFx", kComments,
        "<!-- x -->\xEF\xBB\xBFx"},
+      // Two bytes of one character would meet (UTF-8, Shift_JIS, gb18030).
+      {"a byte above 127 before", "caf\xC3<!-- x -->\xA9", kComments, "caf\xC3<!-- x -->\xA9"},
+      {"two bytes before", "\x81\x30<!-- x -->\x81\x30", kComments, "\x81\x30<!-- x -->\x81\x30"},
+      {"CR and LF would make one line break", "<pre>a\r<!---->\nb</pre>", kComments,
+       "<pre>a\r<!---->\nb</pre>"},
+      {"first line break of pre as a reference", "<pre><!--x-->&#10;A</pre>", kComments,
+       "<pre><!--x-->&#10;A</pre>"},
+      {"table text in a template", "<template><tr> <!--c-->a</template>", kComments,
+       "<template><tr> <!--c-->a</template>"},
+      // After <frameset>, a browser that takes it ignores <xmp>: the
+      // "<!--" in it begins a comment.
+      {"after frameset", "<frameset><frame src=a><xmp><!--</xmp><!-- z --><frame src=b>", kComments,
+       "<frameset><frame src=a><xmp><!--</xmp><!-- z --><frame src=b>"},
+      // Spelled otherwise than exactly "text/html", the encoding makes no
+      // integration point: <title> is MathML, and "<!--</title>A<!-- z -->"
+      // one comment, which goes whole.
+      {"annotation-xml's encoding exactly",
+       "<math><annotation-xml encoding=\" text/html \"><title><!--</title>A<!-- z --></title>"
+       "</annotation-xml></math><p>b</p><!-- c -->",
+       kComments,
+       "<math><annotation-xml encoding=\" text/html \"><title></title></annotation-xml></math>"
+       "<p>b</p>"},
   };
   ExpectCompressCases(cases);
 }
@@ -85,6 +107,13 @@ TEST(RemoveCommentsTest, EncodingFoundInTheFirstBytesStays) {
       {"meta brought in", comment + meta + "<!-- y -->a", kComments, comment + meta + "a"},
       {"meta in already", meta + comment + "a", kComments, meta + "a"},
       {"no meta", comment + "a<!-- y -->", kComments, "a"},
+      // A browser's own reader of <meta> looks past <title>'s text, where
+      // the prescan finds one: a <meta charset> never comes into the first
+      // bytes.
+      {"meta past a title's",
+       "<title><meta charset=iso-8859-5></title><p>A" + comment + "<meta charset=koi8-r>\xE0",
+       kComments,
+       "<title><meta charset=iso-8859-5></title><p>A" + comment + "<meta charset=koi8-r>\xE0"},
   };
   ExpectCompressCases(cases);
 }

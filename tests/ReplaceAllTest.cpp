@@ -109,6 +109,10 @@ TEST(ReplaceAllTest, WebbotTags) {
        "a<!--webbot x='\xff'-->b"},
       {"before a byte-order mark's bytes", "<!--webbot x-->\xfe\xff", kReturns | kWebbots,
        "<!--webbot x-->\xfe\xff"},
+      // Nor where two bytes of a character, or a CR and an LF, would meet.
+      {"after a byte above 127", "caf\xC3<!--webbot x-->\xA9", kReturns | kWebbots,
+       "caf\xC3<!--webbot x-->\xA9"},
+      {"between CR and LF", "a\r<!--webbot x-->\nb", kReturns | kWebbots, "a\r<!--webbot x-->\nb"},
   };
   ExpectCompressCases(cases);
 }

@@ -16,7 +16,9 @@
 //     could begin a tag). ">", '"' and "'" are text wherever data is. None
 //     of the five can extend a reference before it.
 //  4. The first 1,024 bytes read as the same encoding (PrescanGuard.h):
-//     otherwise the references in them stay.
+//     otherwise the references in them stay; and those before a <meta>
+//     that names a charset past those bytes stay, so that it stays past
+//     them.
 //  5. One forward scan, in place: the result is never longer.
 
 #include <array>
@@ -139,8 +141,10 @@ void DecodeReferences(WorkingState& state, const Outline& outline) {
         if (gathered < kPrescanBytes) head[gathered++] = c;
       },
       [&] { return gathered < kPrescanBytes; });
+  const std::size_t meta = FirstMetaBeyondPrescan(text);
   const std::size_t from =
-      changed && PrescanReadsOtherwise(text, std::string_view(head.data(), gathered))
+      meta != std::string_view::npos ? std::max(meta, kPrescanBytes)
+      : changed && PrescanReadsOtherwise(text, std::string_view(head.data(), gathered))
           ? kPrescanBytes
           : 0;
   char* const data = state.buffer.data();

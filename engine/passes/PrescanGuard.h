@@ -27,6 +27,24 @@ inline bool PrescanReadsOtherwise(std::string_view before, std::string_view head
          (BeginsWithByteOrderMark(head_after) && !BeginsWithByteOrderMark(before));
 }
 
+// Where the first <meta> that names a charset and does not lie wholly in
+// the first kPrescanBytes of `text` begins; npos when there is none. A
+// browser's own reader of <meta> may look past a <title> or stop where the
+// prescan would not, so an extra that removes bytes keeps what lies before
+// it: no such <meta> comes into the first bytes.
+inline std::size_t FirstMetaBeyondPrescan(std::string_view text) {
+  for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+    if (!MatchesAt(text, at + 1, "meta")) continue;
+    const std::size_t close = text.find('>', at);
+    const std::size_t end = close == std::string_view::npos ? text.size() : close + 1;
+    if (end <= kPrescanBytes) continue;
+    for (std::size_t k = at; k + 7 <= end; ++k) {
+      if (MatchesAt(text, k, "charset")) return at;
+    }
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace velmar
 
 #endif  // VELMAR_ENGINE_PASSES_PRESCANGUARD_H_

@@ -11,7 +11,9 @@
 //  2. What a browser reads before it decodes a page stays the same: no
 //     byte-order mark appears at the start, and the encoding that the
 //     prescan of the first 1,024 bytes finds is the one it found before;
-//     otherwise the comments that lie in those bytes stay.
+//     otherwise the comments that lie in those bytes stay. No <meta> that
+//     names a charset comes into those bytes: the comments before one that
+//     lies past them stay (PrescanGuard.h).
 //  3. One forward copy over the buffer, in place, with the outline made by
 //     the caller before this pass moves a byte. Of the outline, only its
 //     text runs (when listed) follow the bytes: those on both sides of a
@@ -57,9 +59,13 @@ bool PrescanChanges(std::string_view text, const Outline& outline) {
 
 void RemoveComments(WorkingState& state, Outline& outline) {
   const std::string_view text = state.Text();
-  // With the first bytes at stake, the comments that begin in them stay.
+  // With the first bytes at stake, the comments that begin in them stay,
+  // and those before a <meta charset> that could come into them.
+  const std::size_t meta = FirstMetaBeyondPrescan(text);
   const std::int64_t kept_before =
-      PrescanChanges(text, outline) ? static_cast<std::int64_t>(kPrescanBytes) : 0;
+      static_cast<std::int64_t>(meta != std::string_view::npos  ? std::max(meta, kPrescanBytes)
+                                : PrescanChanges(text, outline) ? kPrescanBytes
+                                                                : 0);
   char* const data = state.buffer.data();
   std::vector<std::pair<std::int64_t, std::int64_t>>& runs = outline.text_runs;
   std::size_t next_run = 0;

@@ -87,6 +87,7 @@ class BlockEdges {
   }
   // Whether a select may be open here, where a browser drops most tags.
   bool InSelect() const { return selects_ > 0; }
+  bool InTemplate() const { return templates_ > 0; }
   // The innermost entry of the stack (its index and the serial it was pushed
   // with; kNone and 0 for none): where an inline element opened now lies.
   std::pair<std::size_t, std::uint64_t> Innermost() const {

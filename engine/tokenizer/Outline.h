@@ -116,11 +116,12 @@ struct Span {
   // kMarkup: a comment that begins "<!--webbot" and ends: a FrontPage
   // webbot comment, which the webbot option removes; but not one whose
   // removal would make a tag or a character reference of the text either
-  // side ("<<!--webbot-->b", "&am<!--webbot-->p;"), nor one that holds a
-  // byte above 127 (a browser that guesses a page's encoding from its bytes
-  // may guess otherwise without them), nor one in a table's own text, where
-  // it parts the text the browser moves out of the table from the
-  // whitespace it leaves in.
+  // side ("<<!--webbot-->b", "&am<!--webbot-->p;"), one line break of a CR
+  // and an LF, or one character of two bytes (a byte above 127 before it),
+  // nor one that holds a byte above 127 (a browser that guesses a page's
+  // encoding from its bytes may guess otherwise without them), nor one in a
+  // table's own text, where it parts the text the browser moves out of the
+  // table from the whitespace it leaves in, nor one in a template.
   bool webbot = false;
   // kMarkup: a comment that the Comments option removes (CommentKinds.h),
   // on the same terms as a webbot comment; nor one between <pre> or

@@ -186,9 +186,13 @@ bool AttributeValue(std::string_view text, std::size_t at, std::size_t end, std:
   return false;
 }
 
-std::string_view TrimmedLower(std::string& value) {
+std::string_view AsLower(std::string& value) {
   for (char& c : value) c = static_cast<char>(Lowered(c));
-  std::string_view view = value;
+  return value;
+}
+
+std::string_view TrimmedLower(std::string& value) {
+  std::string_view view = AsLower(value);
   while (!view.empty() && IsHtmlWhitespace(view.front())) view.remove_prefix(1);
   while (!view.empty() && IsHtmlWhitespace(view.back())) view.remove_suffix(1);
   return view;
@@ -313,22 +317,37 @@ class OutlineBuilder {
     }
   }
 
-  // Whether the text before a comment at `at` may meet the text after it:
-  // it does not end in "<" or in "&" and the start of a character
-  // reference's name. The comments right before it that may go with it
-  // (those whose `gone` flag is set) count as gone.
-  bool MayMeet(std::size_t at, bool Span::*gone) const {
-    std::size_t before = at;
-    const std::vector<Span>& spans = outline_.spans;
-    for (std::size_t k = spans.size() - 1;
-         k-- > 0 && spans[k].end == static_cast<std::int64_t>(before);) {
-      if (!(spans[k].*gone)) break;
-      before = static_cast<std::size_t>(spans[k].begin);
-    }
-    if (before > 0 && text_[before - 1] == '<') return false;
+  // The comments that may go right before the one being read, and what the
+  // text before the first of them allows (MayMeet).
+  struct GoneRun {
+    std::size_t end = kNotFound;  // of the last of them
+    bool meets = false;
+    bool after_cr = false;
+  };
+
+  // Whether the text before a comment at `before` may meet whatever comes
+  // after it: it does not end in "<", in "&" and the start of a character
+  // reference's name, or in a byte above 127, which may be the start of a
+  // character (in gb18030, also the byte before a digit).
+  bool TextBeforeMayMeet(std::size_t before) const {
+    const auto high = [&](std::size_t k) { return static_cast<unsigned char>(text_[k]) >= 0x80; };
+    if (before > 0 && (text_[before - 1] == '<' || high(before - 1))) return false;
+    if (before > 1 && high(before - 2)) return false;
     auto in_name = [](char c) { return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '#'; };
     while (before > 0 && in_name(text_[before - 1])) --before;
     return before == 0 || text_[before - 1] != '&';
+  }
+
+  // Whether the text before the comment [at, end), past those right before
+  // it in `run` that go too, may meet the text after it; nor may a CR meet
+  // an LF, which would make one line break of two. The text before a run is
+  // looked at once, so that a run of comments costs no more than its bytes.
+  bool MayMeet(std::size_t at, std::size_t end, GoneRun& run) const {
+    if (at != run.end) {
+      run.meets = TextBeforeMayMeet(at);
+      run.after_cr = at > 0 && text_[at - 1] == '\r';
+    }
+    return run.meets && !(run.after_cr && end < text_.size() && text_[end] == '\n');
   }
 
   // The text of the comment [at, end) as the tokenizer reads it.
@@ -349,21 +368,25 @@ class OutlineBuilder {
     if (text_.compare(at, 4, "<!--") == 0) {
       const std::size_t end = CommentEnd(text_, at);
       Add(Span::kMarkup, at, end == kNotFound ? text_.size() : end);
-      if (end == kNotFound || edges_.InTableText() ||
+      // In a template, the table text the browser moves is not followed.
+      if (end == kNotFound || edges_.InTableText() || edges_.InTemplate() ||
           !std::all_of(text_.begin() + static_cast<std::ptrdiff_t>(at),
                        text_.begin() + static_cast<std::ptrdiff_t>(end),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
         return outline_.spans.back().end;
       }
-      outline_.spans.back().webbot =
-          MatchesAt(text_, at, "<!--webbot") && MayMeet(at, &Span::webbot);
+      Span& span = outline_.spans.back();
+      span.webbot = MatchesAt(text_, at, "<!--webbot") && MayMeet(at, end, webbot_run_);
+      if (span.webbot) webbot_run_.end = end;
       // Right after <pre> or <listing>, a line break that would follow the
-      // start tag once the comment has gone would be dropped by the browser.
+      // start tag once the comment has gone (or a reference to one) would be
+      // dropped by the browser.
       const bool first_line = at == first_line_at_;
-      outline_.spans.back().plain_comment =
-          IsPlainComment(CommentData(at, end)) && MayMeet(at, &Span::plain_comment) &&
-          !(first_line && end < text_.size() && (text_[end] == '\n' || text_[end] == '\r'));
-      if (first_line && outline_.spans.back().plain_comment) first_line_at_ = end;
+      span.plain_comment = IsPlainComment(CommentData(at, end)) && MayMeet(at, end, plain_run_) &&
+                           !(first_line && end < text_.size() &&
+                             (text_[end] == '\n' || text_[end] == '\r' || text_[end] == '&'));
+      if (span.plain_comment) plain_run_.end = end;
+      if (first_line && span.plain_comment) first_line_at_ = end;
       return end;
     }
     if (MatchesAt(text_, at + 2, "doctype")) {
@@ -574,7 +597,7 @@ class OutlineBuilder {
                          : Has(id, kMathIsland) ||
                           (id == TagName::kAnnotationXml &&
                            AttributeValue(text_, at, end, "encoding", encoding) &&
-                           OneOf(TrimmedLower(encoding), {"text/html", "application/xhtml+xml"}));
+                           OneOf(AsLower(encoding), {"text/html", "application/xhtml+xml"}));
           foreign_.push_back({LoweredName(name), svg, island});
         }
         return end;
@@ -594,6 +617,14 @@ class OutlineBuilder {
       // whose content is text, or SVG or MathML. The two readings part here
       // and need not meet again: the page reads the same both ways only as
       // it is.
+      FinishTag(at, end, sides, false);
+      return RestOfPageWhole(end);
+    }
+    if (id == TagName::kFrameset) {
+      // Where a browser takes it (no content before it), it reads every
+      // later start tag but <frame> and <noframes> as nothing: an <xmp>, a
+      // <title> or a <textarea> holds no text there, and a "<!--" after one
+      // begins a comment. Where it does not, it reads on as before.
       FinishTag(at, end, sides, false);
       return RestOfPageWhole(end);
     }
@@ -1078,6 +1109,8 @@ class OutlineBuilder {
   std::uint64_t opened_ = 0;
   std::size_t text_end_ = kNotFound;           // where the last text element's end tag begins
   std::size_t first_line_at_ = kNotFound;      // where a <pre>'s or <listing>'s content begins
+  GoneRun webbot_run_;                         // of webbot comments
+  GoneRun plain_run_;                          // of plain comments
   std::vector<std::size_t> false_tag_starts_;  // of the tag just read
   std::vector<std::pair<std::size_t, std::size_t>> values_;  // its value spans
   std::vector<std::int64_t> plain_quotes_;                   // and Outline::plain_quotes

@@ -666,6 +666,36 @@ std::string Compress(std::string_view document, const Options& o) {
 
 // ------------------------------------------------------------------ Extras
 
+// Where an extra that shortened `text` into `result` may change bytes from,
+// so that what a browser reads before it decodes the page stays: past a
+// <meta> that names a charset and does not lie wholly in the first 1,024
+// bytes; else from byte 1,024 where the first 1,024 bytes of the result
+// read as another encoding or begin with a new byte-order mark; else 0.
+std::size_t ChangesFrom(const std::string& text, const std::string& result) {
+  const auto lower = [](std::string piece) {
+    for (char& c : piece) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return piece;
+  };
+  for (std::size_t k = 0; k + 5 <= text.size(); ++k) {
+    if (lower(text.substr(k, 5)) != "<meta") continue;
+    const std::size_t close = text.find('>', k);
+    const std::size_t end = close == std::string::npos ? text.size() : close + 1;
+    if (end > 1024 && lower(text.substr(k, end - k)).find("charset") != std::string::npos) {
+      return std::max<std::size_t>(k, 1024);
+    }
+  }
+  const auto head = [](const std::string& page) {
+    return SniffEncoding(
+        std::string_view(page).substr(0, std::min<std::size_t>(page.size(), 1024)));
+  };
+  const PageEncoding before = head(text);
+  const PageEncoding after = head(result);
+  const bool new_mark = BeginsWithByteOrderMark(result) && !BeginsWithByteOrderMark(text);
+  const bool same = before.found == after.found && before.name == after.name &&
+                    before.decoder == after.decoder && !new_mark;
+  return same ? 0 : 1024;
+}
+
 void RemoveComments(std::string& text) {
   // The comments the tokenizer finds plain, as [begin, end), last first.
   std::vector<std::pair<std::size_t, std::size_t>> comments;
@@ -684,19 +714,7 @@ void RemoveComments(std::string& text) {
     return result;
   };
   std::string result = remove_from(0);
-  // What a browser reads before decoding stays: the encoding of the first
-  // 1,024 bytes, and no byte-order mark where there was none.
-  const auto head = [](const std::string& page) {
-    return SniffEncoding(
-        std::string_view(page).substr(0, std::min<std::size_t>(page.size(), 1024)));
-  };
-  const PageEncoding before = head(text);
-  const PageEncoding after = head(result);
-  const auto bom = [](std::string_view page) { return BeginsWithByteOrderMark(page); };
-  if (before.found != after.found || before.name != after.name || before.decoder != after.decoder ||
-      (bom(result) && !bom(text))) {
-    result = remove_from(1024);
-  }
+  if (const std::size_t first = ChangesFrom(text, result); first > 0) result = remove_from(first);
   text = std::move(result);
 }
 
@@ -771,16 +789,7 @@ void DecodeReferences(std::string& text) {
     return result;
   };
   std::string result = decode_from(0);
-  const auto head = [](const std::string& page) {
-    return SniffEncoding(
-        std::string_view(page).substr(0, std::min<std::size_t>(page.size(), 1024)));
-  };
-  const PageEncoding before = head(text);
-  const PageEncoding after = head(result);
-  if (before.found != after.found || before.name != after.name || before.decoder != after.decoder ||
-      (BeginsWithByteOrderMark(result) && !BeginsWithByteOrderMark(text))) {
-    result = decode_from(1024);
-  }
+  if (const std::size_t first = ChangesFrom(text, result); first > 0) result = decode_from(first);
   text = std::move(result);
 }
 
