@@ -122,8 +122,13 @@ ho=$(bytes_under "$work/dist")
 read -r mt mm < <(best_of_three minify -r -o "$work/dist/" "$work/site/")
 mo=$(bytes_under "$work/dist")
 row "site" "$site_bytes" "$ht" "$hm" "$ho" "$mt" "$mm" "$mo"
+# The same with every extra (--options max), beside the same minify run.
+read -r ht hm < <(best_of_three "$htmlcompress" -q --options max -r "$work/site" "$work/dist")
+ho=$(bytes_under "$work/dist")
+row "site, max" "$site_bytes" "$ht" "$hm" "$ho" "$mt" "$mm" "$mo"
 echo "(site: htmlcompress --recursive with its default -j $(nproc), flushing every file to disk" \
-  "before it counts as written; minify -r leaves that to the system)"
+  "before it counts as written; minify -r leaves that to the system; max: the seven options" \
+  "and every extra)"
 rm -rf "$work/dist"
 
 echo
@@ -132,7 +137,9 @@ pages=()
 for mib in $tiers; do pages+=("--page=$work/page-$mib.html"); done
 "$compress_bench" "${pages[@]}" --benchmark_filter=BM_CompressPage 2>/dev/null |
   awk -v dir="$work/" '/^BM_CompressPage/ {
-      name = $1; sub("BM_CompressPage/" dir, "", name)
+      options = $1 ~ /^BM_CompressPageMax/ ? "max" : "all"
+      name = $1; sub(/^BM_CompressPage(Max)?\//, "", name); sub(dir, "", name)
       mib = name; gsub(/[^0-9]/, "", mib)
       ms = $2 * ($3 == "s" ? 1000 : $3 == "us" ? 0.001 : 1)
-      printf "  %-16s %7.1f ms  %6.0f MB/s\n", name, ms, mib * 1048576 / 1e6 / (ms / 1e3) }'
+      printf "  %-16s %-4s %7.1f ms  %6.0f MB/s\n", name, options, ms,
+        mib * 1048576 / 1e6 / (ms / 1e3) }'
