@@ -2,6 +2,7 @@
 
 #include "HTMLCompressor.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "Outline.h"
 #include "PageEncoding.h"
 #include "Passes.h"
+#include "PrescanGuard.h"
 
 namespace velmar {
 bool THTMLCompressor::LoadFromFile(const std::filesystem::path& file_name) {
@@ -64,7 +66,30 @@ void THTMLCompressor::Compress() {
   // fresh memory to touch.
   WorkingState state{FBuffer.span(), FSize, *this};
   FUnchangedReason = ReasonToLeaveAlone(Document());
-  if (FSize > 0 && FUnchangedReason.empty()) RunPasses(state);
+  if (FSize > 0 && FUnchangedReason.empty()) {
+    // A page that declares no encoding in its first 1,024 bytes but has a
+    // <meta charset> past them: shortened, it may bring that <meta> into
+    // the bytes a browser reads before it decodes the page, which would
+    // then decode otherwise. Such a page is kept aside first (before
+    // anything changes, so that running out of memory changes nothing) and
+    // put back where that happens.
+    ByteBlock original;
+    const std::string_view text = Document();
+    if (SniffEncoding(text).found == PageEncoding::Found::kNothing &&
+        FirstMetaBeyondPrescan(text) != std::string_view::npos) {
+      original = ByteBlock::Allocate(text.size());
+      std::memcpy(original.data(), text.data(), text.size());
+    }
+    RunPasses(state);
+    const std::string_view result = state.Text();
+    if (original.size() > 0 &&
+        PrescanReadsOtherwise({original.data(), original.size()},
+                              result.substr(0, std::min(result.size(), kPrescanBytes)))) {
+      std::memcpy(FBuffer.data(), original.data(), original.size());
+      state.length = FSize;
+      FUnchangedReason = "a <meta charset> would come into the first 1,024 bytes";
+    }
+  }
   FBuffer.Shrink(static_cast<std::size_t>(state.length));
   FCompressedSize = state.length;
   FCompressed = true;

@@ -78,7 +78,10 @@
 // A page whose encoding is not ASCII-compatible (UTF-16 or UTF-32, by its
 // byte-order mark, its zero bytes or its <meta charset>; ISO-2022) is left
 // unchanged, since a blank or a quote may be half of a character there;
-// UnchangedReason() then says why. See encoding/PageEncoding.h.
+// UnchangedReason() then says why. See encoding/PageEncoding.h. So is a
+// page that declares no encoding in its first 1,024 bytes, where the
+// rewrites would bring a <meta charset> into them: a browser would decode
+// it otherwise.
 //
 // The line-break and blank passes leave pre and textarea elements alone;
 // all passes but the line-break collapsing leave script elements alone; no

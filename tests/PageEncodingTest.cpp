@@ -95,5 +95,32 @@ TEST(PageEncodingTest, PagesNotInAnAsciiEncodingAreLeftAlone) {
   EXPECT_EQ(compressor.UnchangedReason(), "");
 }
 
+// A browser looks for <meta charset> in the first 1,024 bytes: blanks
+// collapsed before one that lies past them would bring it in, and the page
+// would decode otherwise.
+TEST(PageEncodingTest, NoMetaComesIntoTheFirstBytes) {
+  const std::string blanks(1100, ' ');
+  const struct {
+    const char* name;
+    std::string page;
+    bool unchanged;
+  } cases[] = {
+      {"meta brought in", "<html>" + blanks + "<meta charset=shift_jis><p>\x82\xA0  x", true},
+      {"meta stays past them", "<html>  " + std::string(1100, 'x') + "<meta charset=shift_jis>",
+       false},
+      {"declared before", "<meta charset=utf-8>" + blanks + "<meta charset=shift_jis>", false},
+      {"meta naming no charset", "<html>" + blanks + "<meta name=x>", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    THTMLCompressor compressor;
+    ASSERT_TRUE(compressor.LoadFromMemory(c.page));
+    compressor.Compress();
+    EXPECT_EQ(compressor.Document() == c.page, c.unchanged);
+    EXPECT_EQ(compressor.UnchangedReason(),
+              c.unchanged ? "a <meta charset> would come into the first 1,024 bytes" : "");
+  }
+}
+
 }  // namespace
 }  // namespace velmar

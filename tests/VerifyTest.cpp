@@ -159,6 +159,12 @@ TEST(VerifyTest, PagesAreDecodedFirst) {
   difference = Compare("<meta charset=utf-8><p>x", "<meta charset=latin1><p>x");
   ASSERT_TRUE(difference);
   EXPECT_EQ(difference->what, "read as windows-1252 instead of UTF-8");
+  // Also where both are read byte by byte: a <meta> that comes into the
+  // first 1,024 bytes decides what was guessed before.
+  const std::string late = "<meta charset=shift_jis><p>\x82\xA0";
+  difference = Compare("<html>" + std::string(1100, ' ') + late, "<html> " + late);
+  ASSERT_TRUE(difference);
+  EXPECT_EQ(difference->what, "read as Shift_JIS instead of windows-1252");
 }
 
 // Pages that would make the parser slow, deep or large are not compared,

@@ -119,7 +119,10 @@ Decoded DecodeForParser(std::string_view page) {
     decoded.encoding = little ? "UTF-16LE" : "UTF-16BE";
     decoded.storage = FromUtf16(page.substr(marked ? 2 : 0), little);
   } else {
-    decoded.encoding = "windows-1252";
+    // Every other encoding the compressor changes pages in is
+    // ASCII-compatible: read as windows-1252, its markup parses the same.
+    // The encoding compared is the one a browser would decode with.
+    decoded.encoding = decoder;
     decoded.storage = FromWindows1252(page);
   }
   decoded.text = decoded.storage;

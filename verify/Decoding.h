@@ -11,7 +11,7 @@
 namespace velmar::verify {
 
 struct Decoded {
-  std::string_view encoding;  // "UTF-8", "UTF-16LE", "UTF-16BE" or "windows-1252"
+  std::string_view encoding;  // what a browser decodes with: "UTF-8", "Shift_JIS", ...
   std::string_view text;      // UTF-8: the page itself, or `storage`
   std::string storage;
 };
@@ -20,7 +20,8 @@ struct Decoded {
 // byte-order mark, then a <meta> in the first 1,024 bytes); with neither, UTF-8 when the bytes are
 // valid UTF-8, else windows-1252. Every other single- or multi-byte encoding is read byte by byte
 // as windows-1252: not as a browser shows it, but so that two pages decode alike exactly when their
-// bytes are alike, which is all that comparing them needs. Throws
+// bytes are alike, which is all that comparing them needs (`encoding` still names it, so that a
+// page whose encoding changes differs). Throws
 // std::bad_alloc.
 Decoded DecodeForParser(std::string_view page);
 

@@ -615,7 +615,26 @@ std::string Options::Describe() const {
   return names.empty() ? "none" : names;
 }
 
+std::string CompressPasses(std::string_view document, const Options& o);
+
 std::string Compress(std::string_view document, const Options& o) {
+  // A page that declares no encoding in its first 1,024 bytes stays as it
+  // is where the passes would make those bytes declare one.
+  std::string result = CompressPasses(document, o);
+  const auto head = [](std::string_view page) {
+    return SniffEncoding(page.substr(0, std::min<std::size_t>(page.size(), 1024)));
+  };
+  const PageEncoding before = head(document);
+  const PageEncoding after = head(result);
+  if (ReasonToLeaveAlone(document).empty() && before.found == PageEncoding::Found::kNothing &&
+      (after.found != before.found || after.name != before.name ||
+       after.decoder != before.decoder)) {
+    return std::string(document);
+  }
+  return result;
+}
+
+std::string CompressPasses(std::string_view document, const Options& o) {
   std::string text(document);
   // Pages not in an ASCII-compatible encoding stay as they are; which those
   // are has its own tests (PageEncodingTest).
