@@ -81,6 +81,10 @@ TEST(RemoveCommentsTest, NothingElseChanges) {
        "<pre><!--x-->&#10;A</pre>"},
       {"table text in a template", "<template><tr> <!--c-->a</template>", kComments,
        "<template><tr> <!--c-->a</template>"},
+      // A newer browser reads a select's content as a body's: the table in
+      // it moves "y" out and leaves the blank.
+      {"in a select", "x<select><table> <!--c-->y</table></select>", kComments,
+       "x<select><table> <!--c-->y</table></select>"},
       // After <frameset>, a browser that takes it ignores <xmp>: the
       // "<!--" in it begins a comment.
       {"after frameset", "<frameset><frame src=a><xmp><!--</xmp><!-- z --><frame src=b>", kComments,
@@ -94,6 +98,19 @@ TEST(RemoveCommentsTest, NothingElseChanges) {
        kComments,
        "<math><annotation-xml encoding=\" text/html \"><title></title></annotation-xml></math>"
        "<p>b</p>"},
+  };
+  ExpectCompressCases(cases);
+}
+
+// Past 256 open elements the block edges stop looking: from the tag where
+// that mattered on (the </td>, which closes a cell 257 elements down), the
+// page is left whole, and the comment in the row's text stays.
+TEST(RemoveCommentsTest, DeepNestingLeavesTheRestWhole) {
+  std::string divs;
+  for (int k = 0; k < 256; ++k) divs += "<div>";
+  const std::string page = "x<table><tr><td>" + divs + "</td> <!--c-->a</table><!-- d -->";
+  const CompressCase cases[] = {
+      {"comment in a row's text", page, kComments, page},
   };
   ExpectCompressCases(cases);
 }

@@ -446,6 +446,10 @@ TEST(ReplaceAllTest, MarkupAndTextContentAsABrowserReadsThem) {
        kSpaces, "<style>[title=\"a  b\"] { content: 'x  y' } /* it's */ p {}</style>"},
       {"style string ended by a line break", "<style>p{content:\"x\n color:red}</style>",
        kAllReturns, "<style>p{content:\"x\n color:red}</style>"},
+      // The block edges do not follow a template's content: a select in one
+      // leaves the rest whole, as the select rule cannot tell its end.
+      {"select in a template", "<template><select><title><textarea></title>a   b</textarea>",
+       kSpaces, "<template><select><title><textarea></title>a   b</textarea>"},
   };
   ExpectCompressCases(cases);
 }

@@ -32,15 +32,23 @@ inline bool PrescanReadsOtherwise(std::string_view before, std::string_view head
 // browser's own reader of <meta> may look past a <title> or stop where the
 // prescan would not, so an extra that removes bytes keeps what lies before
 // it: no such <meta> comes into the first bytes.
+// Each byte is looked at a bounded number of times: a "<meta" inside
+// another's tag ends where that one does, and holds no "charset" that one
+// does not.
 inline std::size_t FirstMetaBeyondPrescan(std::string_view text) {
-  for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
-    if (!MatchesAt(text, at + 1, "meta")) continue;
+  for (std::size_t at = text.find('<'); at != std::string_view::npos;) {
+    if (!MatchesAt(text, at + 1, "meta")) {
+      at = text.find('<', at + 1);
+      continue;
+    }
     const std::size_t close = text.find('>', at);
     const std::size_t end = close == std::string_view::npos ? text.size() : close + 1;
-    if (end <= kPrescanBytes) continue;
-    for (std::size_t k = at; k + 7 <= end; ++k) {
-      if (MatchesAt(text, k, "charset")) return at;
+    if (end > kPrescanBytes) {
+      for (std::size_t k = at; k + 7 <= end; ++k) {
+        if (MatchesAt(text, k, "charset")) return at;
+      }
     }
+    at = text.find('<', end);
   }
   return std::string_view::npos;
 }

@@ -107,7 +107,7 @@ void BlockEdges::PopUntilTop(std::initializer_list<TagName> names) {
   if (k > 0) PopTo(k);
 }
 
-std::size_t BlockEdges::Find(TagName name) const {
+std::size_t BlockEdges::Find(TagName name) {
   const bool table_scope = name == kTable || IsTablePart(name);
   // The end tags the tree builder has no rule of their own for close only
   // the current node, or one with nothing but such elements above it.
@@ -132,6 +132,7 @@ std::size_t BlockEdges::Find(TagName name) const {
       return kNone;
     }
   }
+  if (floor > 0) lost_ = true;  // what lies deeper is not looked at
   return kNone;
 }
 
@@ -187,7 +188,11 @@ unsigned char BlockEdges::Place(TagName name) {
     // An open item of the same list closes, unless another block lies
     // between (the "special" elements, but address, div and p).
     const std::size_t floor = stack_.size() > kDeepest ? stack_.size() - kDeepest : 0;
-    for (std::size_t k = stack_.size(); k-- > floor;) {
+    for (std::size_t k = stack_.size();;) {
+      if (k-- == floor) {
+        if (floor > 0) lost_ = true;
+        break;
+      }
       const TagName open = stack_[k].name;
       if (name == kLi ? open == kLi : (open == kDd || open == kDt)) {
         PopTo(k);

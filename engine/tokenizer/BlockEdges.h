@@ -88,6 +88,9 @@ class BlockEdges {
   // Whether a select may be open here, where a browser drops most tags.
   bool InSelect() const { return selects_ > 0; }
   bool InTemplate() const { return templates_ > 0; }
+  // Whether a rule had to decide without looking at the elements open
+  // deeper than the 256 nearest: what is open is not known from then on.
+  bool Lost() const { return lost_; }
   // The innermost entry of the stack (its index and the serial it was pushed
   // with; kNone and 0 for none): where an inline element opened now lies.
   std::pair<std::size_t, std::uint64_t> Innermost() const {
@@ -174,7 +177,7 @@ class BlockEdges {
   // Closes entries until the top one is named in `names`.
   void PopUntilTop(std::initializer_list<TagName> names);
   // The entry that an end tag `name` closes (convention 2), or kNone.
-  std::size_t Find(TagName name) const;
+  std::size_t Find(TagName name);
   unsigned char Place(TagName name);
   // Adds to a block element's `sides` those that face a table's text, and
   // keeps them for TagSpan.
@@ -187,7 +190,8 @@ class BlockEdges {
   int tables_ = 0;
   int selects_ = 0;
   int templates_ = 0;
-  bool form_ = false;     // the form element pointer is set
+  bool form_ = false;  // the form element pointer is set
+  bool lost_ = false;
   bool prologue_ = true;  // the page's content has not begun (convention 3)
   bool begun_ = false;    // a tag or a word has come
   // A word has come since the last token: whitespace after it, in a table's

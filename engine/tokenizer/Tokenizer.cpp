@@ -219,6 +219,11 @@ bool IsJavaScript(std::string_view text, std::size_t at, std::size_t end) {
                 "text/livescript", "text/x-ecmascript", "text/x-javascript"});
 }
 
+// How deep SVG and MathML may nest before the rest of the page is left
+// whole (an end tag in them looks at every foreign element open), and how
+// many HTML elements an integration point's reading follows.
+constexpr std::size_t kDeepestForeign = 256;
+
 class OutlineBuilder {
  public:
   OutlineBuilder(std::string_view text, bool list_text)
@@ -251,6 +256,7 @@ class OutlineBuilder {
         Text(text_.substr(at, 1));  // a "<" that is text
         pos = at + 1;
       }
+      if (edges_.Lost() && pos < end) pos = RestOfPageWhole(pos);
     }
     if (pos < end) Text(text_.substr(pos));  // text after the last tag
     // Elements whose end tag never comes run to the end of the text.
@@ -369,7 +375,9 @@ class OutlineBuilder {
       const std::size_t end = CommentEnd(text_, at);
       Add(Span::kMarkup, at, end == kNotFound ? text_.size() : end);
       // In a template, the table text the browser moves is not followed.
-      if (end == kNotFound || edges_.InTableText() || edges_.InTemplate() ||
+      // Nor in a select, whose content a browser of the newer standard
+      // reads as a body's (a table in it moves text out).
+      if (end == kNotFound || edges_.InTableText() || edges_.InTemplate() || edges_.InSelect() ||
           !std::all_of(text_.begin() + static_cast<std::ptrdiff_t>(at),
                        text_.begin() + static_cast<std::ptrdiff_t>(end),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
@@ -599,6 +607,7 @@ class OutlineBuilder {
                            AttributeValue(text_, at, end, "encoding", encoding) &&
                            OneOf(AsLower(encoding), {"text/html", "application/xhtml+xml"}));
           foreign_.push_back({LoweredName(name), svg, island});
+          if (foreign_.size() > kDeepestForeign) return RestOfPageWhole(end);
         }
         return end;
       }
@@ -620,6 +629,12 @@ class OutlineBuilder {
       FinishTag(at, end, sides, false);
       return RestOfPageWhole(end);
     }
+    if (id == TagName::kSelect && edges_.InTemplate()) {
+      // The block edges do not follow what a template holds: the select
+      // rule above cannot tell where this select's content ends.
+      FinishTag(at, end, sides, false);
+      return RestOfPageWhole(end);
+    }
     if (id == TagName::kFrameset) {
       // Where a browser takes it (no content before it), it reads every
       // later start tag but <frame> and <noframes> as nothing: an <xmp>, a
@@ -633,6 +648,7 @@ class OutlineBuilder {
       if (!SelfClosing(at, end)) {
         foreign_.push_back({std::string(NameOf(id)), id == TagName::kSvg, false});
         edges_.ForeignRoot(foreign_.size() - 1);
+        if (foreign_.size() > kDeepestForeign) return RestOfPageWhole(end);
       }
       return end;
     }
@@ -795,11 +811,13 @@ class OutlineBuilder {
       // in it is too): the end tag closes the innermost foreign element of
       // its name, down to where HTML lies between; with none, it is read as
       // HTML there.
+      // The outermost foreign element of that name, if any.
+      const auto named = std::find_if(foreign_.begin(), foreign_.end(),
+                                      [&](const auto& f) { return SameName(name, f.name); });
+      const auto outermost_named = static_cast<std::size_t>(named - foreign_.begin());
       for (std::size_t k = foreign_.size(); k-- > 0;) {
         const ForeignElement& element = foreign_[k];
-        const bool named_below = element.island && element.uncertain &&
-                                 std::any_of(foreign_.begin(), foreign_.begin() + k + 1,
-                                             [&](const auto& f) { return SameName(name, f.name); });
+        const bool named_below = element.island && element.uncertain && outermost_named <= k;
         if (named_below) {
           // Whether HTML lies between, and so whether the end tag closes
           // what it names, is not known: read either way, the rest of the
@@ -1037,6 +1055,12 @@ class OutlineBuilder {
       PopHtml(island, open.size() - 1);
     }
     if (Has(id, kTextElement) || IsVoid(id, name)) return;
+    if (open.size() >= kDeepestForeign) {
+      // Past this depth the rules that look through what is open would cost
+      // more than the page's length: not followed.
+      foreign_[island].uncertain = true;
+      return;
+    }
     open.push_back({LoweredName(name), id});
   }
 
