@@ -83,8 +83,8 @@ void THTMLCompressor::Compress() {
     RunPasses(state);
     const std::string_view result = state.Text();
     if (original.size() > 0 &&
-        PrescanReadsOtherwise({original.data(), original.size()},
-                              result.substr(0, std::min(result.size(), kPrescanBytes)))) {
+        SniffEncoding(result.substr(0, std::min(result.size(), kPrescanBytes))).found ==
+            PageEncoding::Found::kMeta) {
       std::memcpy(FBuffer.data(), original.data(), original.size());
       state.length = FSize;
       FUnchangedReason = "a <meta charset> would come into the first 1,024 bytes";

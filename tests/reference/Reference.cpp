@@ -619,7 +619,7 @@ std::string CompressPasses(std::string_view document, const Options& o);
 
 std::string Compress(std::string_view document, const Options& o) {
   // A page that declares no encoding in its first 1,024 bytes stays as it
-  // is where the passes would make those bytes declare one.
+  // is where the passes would bring a <meta> declaring one into them.
   std::string result = CompressPasses(document, o);
   const auto head = [](std::string_view page) {
     return SniffEncoding(page.substr(0, std::min<std::size_t>(page.size(), 1024)));
@@ -627,8 +627,7 @@ std::string Compress(std::string_view document, const Options& o) {
   const PageEncoding before = head(document);
   const PageEncoding after = head(result);
   if (ReasonToLeaveAlone(document).empty() && before.found == PageEncoding::Found::kNothing &&
-      (after.found != before.found || after.name != before.name ||
-       after.decoder != before.decoder)) {
+      after.found == PageEncoding::Found::kMeta) {
     return std::string(document);
   }
   return result;
