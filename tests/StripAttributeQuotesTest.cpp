@@ -135,6 +135,12 @@ TEST(StripAttributeQuotesTest, TextContentAsTheTokenizerReadsIt) {
        "<svg><style><x t=u></style>"},
       {"style after SVG", "<svg/><style><x t=\"u\"></style>", kInvCommas,
        "<svg/><style><x t=\"u\"></style>"},
+      // In MathML, <svg> is a MathML element but in an annotation-xml: its
+      // <mi> is a text integration point, where <title> is HTML's.
+      {"svg in MathML", "<math><svg><mi><title><m c=\"d\">", kInvCommas,
+       "<math><svg><mi><title><m c=\"d\">"},
+      {"svg in annotation-xml", "<math><annotation-xml><svg><title><m c=\"d\">", kInvCommas,
+       "<math><annotation-xml><svg><title><m c=d>"},
   };
   ExpectCompressCases(cases);
 }

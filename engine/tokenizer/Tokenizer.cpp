@@ -597,7 +597,11 @@ class OutlineBuilder {
         // No HTML element's: a block name here makes no edge.
         FinishTag(at, end, Has(id, kBlock) ? Span::kJoinsBefore | Span::kJoinsAfter : 0, false);
         if (!SelfClosing(at, end)) {
-          const bool svg = foreign_.back().svg || id == TagName::kSvg;
+          // The namespace of the element it is in; <svg> is SVG's in
+          // MathML only right in an annotation-xml (elsewhere a MathML
+          // element of that name).
+          const bool svg = foreign_.back().svg ||
+                           (id == TagName::kSvg && foreign_.back().name == "annotation-xml");
           std::string encoding;
           const bool island =
               math_glyph ? false
