@@ -246,6 +246,11 @@ TEST(ReplaceAllTest, OnlyTagsABrowserKeepsAreEdges) {
       {"...and an end tag", "a<math></body>\n</math>b", kAllReturns, "a<math></body>\n</math>b"},
       {"...and a CDATA section", "<math>g</body>\r<![CDATA[x", kAllReturns,
        "<math>g</body>\r<![CDATA[x"},
+      // <dt> closes the open dt past a div and a legend, which are no
+      // special elements there: the </div> after it closes nothing.
+      {"dt past a legend", "<dt><div><legend><dt>a</div>\nb", kAllReturns,
+       "<dt><div><legend><dt>a</div>\nb"},
+      {"li past a p", "<li><p>x<li>a</li>\n</li>\nb", kAllReturns, "<li><p>x<li>a</li></li>\nb"},
       {"</form> leaves its content open", "<form><b>x</form>\ny", kAllReturns,
        "<form><b>x</form>\ny"},
       {"a form inside a form", "<form>c<form>\nd", kAllReturns, "<form>c<form>\nd"},

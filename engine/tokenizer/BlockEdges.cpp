@@ -186,7 +186,8 @@ unsigned char BlockEdges::Place(TagName name) {
     if (InTableText()) return 0;  // put in the table and closed at once
   } else if (name == kLi || name == kDd || name == kDt) {
     // An open item of the same list closes, unless another block lies
-    // between (the "special" elements, but address, div and p).
+    // between (the "special" elements, but address, div and p; legend,
+    // option and optgroup are no special elements).
     const std::size_t floor = stack_.size() > kDeepest ? stack_.size() - kDeepest : 0;
     for (std::size_t k = stack_.size();;) {
       if (k-- == floor) {
@@ -198,7 +199,7 @@ unsigned char BlockEdges::Place(TagName name) {
         PopTo(k);
         break;
       }
-      if (!OneOf(open, {kAddress, kDiv, kOption, kOptgroup})) break;
+      if (!OneOf(open, {kAddress, kDiv, kP, kLegend, kOption, kOptgroup})) break;
     }
   } else if (name == kOption || name == kOptgroup) {
     if (!stack_.empty() && stack_.back().name == kOption) PopTo(stack_.size() - 1);
