@@ -125,28 +125,26 @@ void Decode(std::string_view text, const Outline& outline, std::size_t from, Cop
 
 void DecodeReferences(WorkingState& state, const Outline& outline) {
   const std::string_view text = state.Text();
-  // The first bytes of the result, gathered without moving anything.
-  std::array<char, kPrescanBytes> head{};
-  std::size_t gathered = 0;
-  bool changed = false;
-  Decode(
-      text, outline, 0,
-      [&](std::size_t begin, std::size_t end) {
-        const std::size_t take = std::min(end - begin, kPrescanBytes - gathered);
-        std::memcpy(head.data() + gathered, text.data() + begin, take);
-        gathered += take;
-      },
-      [&](char c) {
-        changed = true;
-        if (gathered < kPrescanBytes) head[gathered++] = c;
-      },
-      [&] { return gathered < kPrescanBytes; });
-  const std::size_t meta = FirstMetaBeyondPrescan(text);
-  const std::size_t from =
-      meta != std::string_view::npos ? std::max(meta, kPrescanBytes)
-      : changed && PrescanReadsOtherwise(text, std::string_view(head.data(), gathered))
-          ? kPrescanBytes
-          : 0;
+  // With the first bytes at stake (their result gathered without moving
+  // anything), the references in them stay.
+  const std::size_t from = ChangesFrom(text, [&] {
+    std::array<char, kPrescanBytes> head{};
+    std::size_t gathered = 0;
+    bool changed = false;
+    Decode(
+        text, outline, 0,
+        [&](std::size_t begin, std::size_t end) {
+          const std::size_t take = std::min(end - begin, kPrescanBytes - gathered);
+          std::memcpy(head.data() + gathered, text.data() + begin, take);
+          gathered += take;
+        },
+        [&](char c) {
+          changed = true;
+          if (gathered < kPrescanBytes) head[gathered++] = c;
+        },
+        [&] { return gathered < kPrescanBytes; });
+    return changed && PrescanReadsOtherwise(text, std::string_view(head.data(), gathered));
+  });
   char* const data = state.buffer.data();
   std::size_t write = 0;
   Decode(

@@ -53,6 +53,18 @@ inline std::size_t FirstMetaBeyondPrescan(std::string_view text) {
   return std::string_view::npos;
 }
 
+// Where an extra that removes bytes may change `text` from: past the
+// first <meta> that names a charset beyond the first bytes
+// (FirstMetaBeyondPrescan), else past the first bytes where
+// `head_reads_otherwise()` finds that the result's would read otherwise
+// (PrescanReadsOtherwise), else from the start.
+template <typename HeadReadsOtherwise>
+std::size_t ChangesFrom(std::string_view text, HeadReadsOtherwise head_reads_otherwise) {
+  const std::size_t meta = FirstMetaBeyondPrescan(text);
+  if (meta != std::string_view::npos) return std::max(meta, kPrescanBytes);
+  return head_reads_otherwise() ? kPrescanBytes : 0;
+}
+
 }  // namespace velmar
 
 #endif  // VELMAR_ENGINE_PASSES_PRESCANGUARD_H_

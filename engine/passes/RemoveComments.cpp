@@ -61,11 +61,8 @@ void RemoveComments(WorkingState& state, Outline& outline) {
   const std::string_view text = state.Text();
   // With the first bytes at stake, the comments that begin in them stay,
   // and those before a <meta charset> that could come into them.
-  const std::size_t meta = FirstMetaBeyondPrescan(text);
-  const std::int64_t kept_before =
-      static_cast<std::int64_t>(meta != std::string_view::npos  ? std::max(meta, kPrescanBytes)
-                                : PrescanChanges(text, outline) ? kPrescanBytes
-                                                                : 0);
+  const auto kept_before =
+      static_cast<std::int64_t>(ChangesFrom(text, [&] { return PrescanChanges(text, outline); }));
   char* const data = state.buffer.data();
   std::vector<std::pair<std::int64_t, std::int64_t>>& runs = outline.text_runs;
   std::size_t next_run = 0;

@@ -316,10 +316,23 @@ class OutlineBuilder {
     return Add(Span::kMarkup, from, text_.size());
   }
 
+  // The same from the tag [at, end) on, the tag included: nothing in it is
+  // rewritten, not even its quotes.
+  std::size_t RestOfPageWholeFromTag(std::size_t at, std::size_t end) {
+    false_tag_starts_.clear();
+    values_.clear();
+    plain_quotes_.clear();
+    FinishTag(at, end, 0, false);
+    return RestOfPageWhole(at);
+  }
+
+  // Keeps the names of pair `k / 2` (an index of kPairNames).
+  void KeepPair(int k) { outline_.names_kept |= static_cast<unsigned char>(1u << (k / 2)); }
+
   // Keeps the names of the pairs whose elements are open.
   void KeepOpenPairs() {
     for (std::size_t k = 0; k < formatting_.size(); ++k) {
-      if (!formatting_[k].empty()) outline_.names_kept |= static_cast<unsigned char>(1u << (k / 2));
+      if (!formatting_[k].empty()) KeepPair(static_cast<int>(k));
     }
   }
 
@@ -794,11 +807,7 @@ class OutlineBuilder {
       // The page ends in the tag: whole, since what follows its name
       // decides whether a text element's text takes it as text ("</style"
       // does, "</style " does not).
-      false_tag_starts_.clear();
-      values_.clear();
-      plain_quotes_.clear();  // the quote pass leaves markup whole
-      FinishTag(at, end, 0, false);
-      return RestOfPageWhole(at);
+      return RestOfPageWholeFromTag(at, end);
     }
     const std::string_view name = scanner.name();  // in any letter case
     const TagName id = LookUpTagName(name, Readable(name));
@@ -826,11 +835,7 @@ class OutlineBuilder {
           // Whether HTML lies between, and so whether the end tag closes
           // what it names, is not known: read either way, the rest of the
           // page reads the same only as it is.
-          false_tag_starts_.clear();
-          values_.clear();
-          plain_quotes_.clear();
-          FinishTag(at, end, 0, false);
-          return RestOfPageWhole(at);
+          return RestOfPageWholeFromTag(at, end);
         }
         if (element.island && (!element.html_open.empty() || element.uncertain)) {
           island = k;
@@ -853,17 +858,13 @@ class OutlineBuilder {
     const int pair = FormattingIndex(id);
     if (html && island == kNotFound && !foreign_.empty() && Has(id, kFormatting) &&
         (pair >= 0 || active_.IsOpen(id))) {
-      if (pair >= 0) outline_.names_kept |= static_cast<unsigned char>(1u << (pair / 2));
+      if (pair >= 0) KeepPair(pair);
       // Read by the HTML rules from SVG or MathML, the end tag of a
       // formatting element open outside it closes the foreign elements
       // too, unless a scope's bound lies between, which the block edges
       // cannot tell: the rest of the page reads the same both ways only as
       // it is.
-      false_tag_starts_.clear();
-      values_.clear();
-      plain_quotes_.clear();
-      FinishTag(at, end, 0, false);
-      return RestOfPageWhole(at);
+      return RestOfPageWholeFromTag(at, end);
     }
     unsigned char sides = 0;
     if (html) {
@@ -916,7 +917,7 @@ class OutlineBuilder {
     std::vector<std::uint64_t>& own = formatting_[static_cast<std::size_t>(k)];
     const std::vector<std::uint64_t>& others = formatting_[static_cast<std::size_t>(k ^ 1)];
     if (!others.empty() && own.size() + others.size() >= 3) {
-      outline_.names_kept |= static_cast<unsigned char>(1u << (k / 2));
+      KeepPair(k);
     }
     own.push_back(++opened_);
   }
@@ -930,7 +931,7 @@ class OutlineBuilder {
     std::vector<std::uint64_t>& own = formatting_[static_cast<std::size_t>(k)];
     const std::vector<std::uint64_t>& others = formatting_[static_cast<std::size_t>(other)];
     if (!others.empty() && (own.empty() || others.back() > own.back())) {
-      outline_.names_kept |= static_cast<unsigned char>(1u << (k / 2));
+      KeepPair(k);
     }
     if (!own.empty()) own.pop_back();
   }
@@ -1083,7 +1084,7 @@ class OutlineBuilder {
     // so a pair's names stay as they are: renamed one call at a time, a
     // renamed <i> before an </em> not yet renamed would close nothing.
     if (const int pair = FormattingIndex(id); pair >= 0) {
-      outline_.names_kept |= static_cast<unsigned char>(1u << (pair / 2));
+      KeepPair(pair);
     }
     if (Has(id, kFormatting)) {
       // The adoption agency: simple only with no special element inside.
