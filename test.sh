@@ -78,6 +78,10 @@ wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
 # A new prefix's wineserver may still be shutting down: wait for it, so that
 # the tests start their own (else one may lose its connection to it).
 wineserver -w
+# One server for every run below, until the script ends: a server that
+# shuts down between two runs may reset the next run's connection to it.
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
 wine build-windows/tests/engine_tests.exe --gtest_brief=1
 wine build-windows/tests/window_steps_tests.exe --gtest_brief=1
 tests/windows/CommandUnderWine.sh build-windows/cli/htmlcompress.exe build-test/cli/htmlcompress
