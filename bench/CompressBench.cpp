@@ -163,6 +163,8 @@ void BM_CompressPage(benchmark::State& state, const std::string& file, bool extr
   velmar::THTMLCompressor compressor;
   compressor.SetComments(extras);
   compressor.SetReferences(extras);
+  compressor.SetDefaults(extras);
+  compressor.SetMetaCharset(extras);
   std::error_code error;
   velmar::THTMLCompressor page;
   if (!page.LoadFromFile(file, error)) {

@@ -385,6 +385,8 @@ void ApplyOptionSet(const OptionSet& options, velmar::THTMLCompressor& compresso
   compressor.SetWebbots(options[6]);
   compressor.SetComments(options[7]);
   compressor.SetReferences(options[8]);
+  compressor.SetDefaults(options[9]);
+  compressor.SetMetaCharset(options[10]);
 }
 
 bool IsHtmlName(const fs::path& name) {

@@ -26,9 +26,9 @@ namespace htmlcompress {
 namespace {
 
 // The option names of --options, in the order of OptionSet.
-constexpr std::array<std::string_view, 9> kOptionNames = {"SimpleTags", "Center",   "InvCommas",
-                                                          "Spaces",     "Returns",  "AllReturns",
-                                                          "Webbots",    "Comments", "References"};
+constexpr std::array<std::string_view, 11> kOptionNames = {
+    "SimpleTags", "Center",   "InvCommas",  "Spaces",   "Returns",    "AllReturns",
+    "Webbots",    "Comments", "References", "Defaults", "MetaCharset"};
 constexpr std::size_t kSeven = 7;  // the options before them; the extras follow
 
 constexpr std::string_view kUsage =
@@ -63,6 +63,11 @@ constexpr std::string_view kOptionNamesHelp =
     "               includes, <!--! ...--> or webbot comments\n"
     "  References   &lt; &gt; &amp; &quot; &apos; become < > & \" ' in text, where\n"
     "               a browser reads the same\n"
+    "  Defaults     drops attributes a browser assumes: type=text/javascript on a\n"
+    "               script, type=text/css on a style or link, method=get on a form\n"
+    "               (not for pages whose style sheets or scripts select on them)\n"
+    "  MetaCharset  <meta http-equiv=Content-Type content=\"text/html; charset=X\">\n"
+    "               becomes <meta charset=X>\n"
     "\n"
     "HTML files (what --recursive compresses; it copies every other file):\n"
     "  *.html *.htm *.shtml *.chtml *.asp *.cfm *.dhtml *.dhtm *.phtml *.phtm\n"

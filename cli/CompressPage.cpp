@@ -51,7 +51,9 @@ PageOutcome CompressPage(velmar::THTMLCompressor& compressor, bool verify) {
   const auto started = std::chrono::steady_clock::now();
   const std::optional<velmar::verify::Difference> difference = velmar::verify::Compare(
       original, compressor.Document(),
-      velmar::verify::Allowances{.plain_comments_go = compressor.Comments()});
+      velmar::verify::Allowances{.plain_comments_go = compressor.Comments(),
+                                 .defaults_go = compressor.Defaults(),
+                                 .meta_charset_short = compressor.MetaCharset()});
   outcome.verify_seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (difference) {

@@ -141,7 +141,7 @@ void THTMLCompressor::RunPasses(WorkingState& state) const {
       ConvertCenteredParagraphs(state, "<p align=\"center\">", "<center>", "</p>", "</center>");
     }
   }
-  if (FComments || FReferences) RunExtras(state);
+  if (FComments || FReferences || FDefaults || FMetaCharset) RunExtras(state);
 }
 
 // The extras read the page as the seven have left it. They run only where
@@ -150,9 +150,11 @@ void THTMLCompressor::RunExtras(WorkingState& state) const {
   try {
     // One reading for every extra: each keeps what the next one uses of it
     // up to date.
-    Outline outline = BuildOutline(state.Text(), FReferences);
+    Outline outline = BuildOutline(state.Text(), true);
     if (FComments) RemoveComments(state, outline);
     if (FReferences) DecodeReferences(state, outline);
+    if (FDefaults) RemoveDefaults(state, outline);
+    if (FMetaCharset) ShortenMetaCharset(state, outline);
   } catch (const std::bad_alloc&) {
   }
 }

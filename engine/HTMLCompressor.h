@@ -74,6 +74,22 @@
 //                      something else: "&" before a letter, a digit or "#",
 //                      "<" before a letter, "/", "!" or "?". As for
 //                      Comments, the first 1,024 bytes keep their encoding.
+//   Defaults   (False) Removes attributes that say what a browser assumes
+//                      without them: a script's type when it is a
+//                      JavaScript type (text/javascript, application/
+//                      javascript, ...; not "module") and the script has no
+//                      language attribute, type=text/css on a style or a
+//                      link, method=get on a form. Only in HTML (not in
+//                      SVG), only the one attribute of its name in the tag,
+//                      never a value written with a character reference. A
+//                      style sheet's selector such as script[type] would see
+//                      the difference; a browser's reading does not.
+//   MetaCharset (False) Writes <meta http-equiv="Content-Type"
+//                      content="text/html; charset=X"> as <meta charset=X>,
+//                      which every browser reads as the same encoding: only
+//                      where those are the tag's only two attributes and X
+//                      is letters, digits, "-", "_", "." and ":". As for
+//                      Comments, the first 1,024 bytes keep their encoding.
 //
 // A page whose encoding is not ASCII-compatible (UTF-16 or UTF-32, by its
 // byte-order mark, its zero bytes or its <meta charset>; ISO-2022) is left
@@ -208,6 +224,10 @@ class THTMLCompressor {
   void SetComments(bool value) noexcept { FComments = value; }
   bool References() const noexcept { return FReferences; }
   void SetReferences(bool value) noexcept { FReferences = value; }
+  bool Defaults() const noexcept { return FDefaults; }
+  void SetDefaults(bool value) noexcept { FDefaults = value; }
+  bool MetaCharset() const noexcept { return FMetaCharset; }
+  void SetMetaCharset(bool value) noexcept { FMetaCharset = value; }
 
  private:
   // Back to state New, options aside.
@@ -231,6 +251,8 @@ class THTMLCompressor {
   bool FWebbots = true;
   bool FComments = false;
   bool FReferences = false;
+  bool FDefaults = false;
+  bool FMetaCharset = false;
   bool FCompressed = false;
   std::string_view FUnchangedReason;
   // An empty document holds no block, so whether one is loaded at all is

@@ -27,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   compressor.SetWebbots(options.webbots);
   compressor.SetComments(options.comments);
   compressor.SetReferences(options.references);
+  compressor.SetDefaults(options.defaults);
+  compressor.SetMetaCharset(options.meta_charset);
   if (!compressor.LoadFromMemory(document)) std::abort();
   compressor.Compress();
   const std::string_view result = compressor.Document();

@@ -48,11 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   compressor.SetWebbots(options & 64);
   compressor.SetComments(options & 128);
   compressor.SetReferences(options & 256);
+  compressor.SetDefaults(options & 512);
+  compressor.SetMetaCharset(options & 1024);
   if (!compressor.LoadFromMemory({page.data(), page.size()})) return 0;
   compressor.Compress();
   const std::optional<velmar::verify::Difference> difference = velmar::verify::Compare(
       page, compressor.Document(),
-      velmar::verify::Allowances{.plain_comments_go = (options & 128) != 0});
+      velmar::verify::Allowances{.plain_comments_go = (options & 128) != 0,
+                                 .defaults_go = (options & 512) != 0,
+                                 .meta_charset_short = (options & 1024) != 0});
   if (!difference) return 0;
   std::fprintf(stderr, "options %u: %s at line %u, column %u\n", options, difference->what.c_str(),
                difference->line, difference->column);

@@ -101,7 +101,21 @@ const std::vector<std::string>& Tokens() {
                                                   "</script\r",
                                                   "<iframe>",
                                                   "</IFRAME\t",
-                                                  "-->"};
+                                                  "-->",
+                                                  "<script type=text/javascript>",
+                                                  " type=\"text/css\"",
+                                                  " type='Text/JavaScript '",
+                                                  " language=js",
+                                                  "<style",
+                                                  "<link",
+                                                  "<form",
+                                                  " method=GET",
+                                                  "<meta",
+                                                  " http-equiv=Content-Type",
+                                                  " content=\"text/html; charset=utf-8\"",
+                                                  " content='charset=x'",
+                                                  "<svg>",
+                                                  "&"};
   return tokens;
 }
 
@@ -168,7 +182,7 @@ TEST(DifferentialTest, EveryShortTokenStringUnderEveryOptionSet) {
                                              ">",       "\"",          "'",
                                              "a=\"b\"", "<!--webbot ", "<em",
                                              "<b>",     " t=\"",       "&lt;",
-                                             "&amp;",   "<!---->"};
+                                             "&amp;",   "<!---->",     "<form method=get"};
   std::vector<std::string> strings = {""};
   std::vector<std::string> previous = {""};
   for (int length = 1; length <= 3; ++length) {
@@ -182,8 +196,8 @@ TEST(DifferentialTest, EveryShortTokenStringUnderEveryOptionSet) {
   // Every set of the seven; the extras alone, with the seven, and all.
   std::vector<unsigned> masks;
   for (unsigned mask = 0; mask <= kAll; ++mask) masks.push_back(mask);
-  for (const unsigned extras :
-       {unsigned{kComments}, unsigned{kReferences}, kComments | kReferences}) {
+  for (const unsigned extras : {unsigned{kComments}, unsigned{kReferences}, unsigned{kDefaults},
+                                unsigned{kMetaCharset}, kComments | kReferences, kMax & ~kAll}) {
     masks.push_back(extras);
     masks.push_back(kAll | extras);
   }

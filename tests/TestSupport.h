@@ -27,9 +27,11 @@ enum : unsigned {
   kWebbots = 64,
   kComments = 128,  // the extras
   kReferences = 256,
+  kDefaults = 512,
+  kMetaCharset = 1024,
   kNone = 0,
-  kAll = 127,  // the seven
-  kMax = 511,  // the seven and the extras
+  kAll = 127,   // the seven
+  kMax = 2047,  // the seven and the extras
 };
 
 inline void ApplyOptions(THTMLCompressor& compressor, unsigned mask) {
@@ -43,6 +45,8 @@ inline void ApplyOptions(THTMLCompressor& compressor, unsigned mask) {
   compressor.SetWebbots(o.webbots);
   compressor.SetComments(o.comments);
   compressor.SetReferences(o.references);
+  compressor.SetDefaults(o.defaults);
+  compressor.SetMetaCharset(o.meta_charset);
 }
 
 // A whole Compress of `input` by the engine with the options of `mask`.
@@ -100,12 +104,23 @@ inline std::string EngineCallByCall(std::string_view input, unsigned mask) {
     ConvertCenteredParagraphs(state, "<p align=center>", "<center>", "</p>", "</center>");
     ConvertCenteredParagraphs(state, "<p align=\"center\">", "<center>", "</p>", "</center>");
   }
+  // Each extra with a reading of its own.
   if (o.comments) {
     Outline outline = BuildOutline(state.Text());
     RemoveComments(state, outline);
   }
-  if (o.references) DecodeReferences(state, BuildOutline(state.Text(), true));
-  if (o.references) DecodeReferences(state, BuildOutline(state.Text(), true));
+  if (o.references) {
+    Outline outline = BuildOutline(state.Text(), true);
+    DecodeReferences(state, outline);
+  }
+  if (o.defaults) {
+    Outline outline = BuildOutline(state.Text(), true);
+    RemoveDefaults(state, outline);
+  }
+  if (o.meta_charset) {
+    Outline outline = BuildOutline(state.Text(), true);
+    ShortenMetaCharset(state, outline);
+  }
   buffer.resize(static_cast<std::size_t>(state.length));
   return buffer;
 }

@@ -122,6 +122,39 @@ TEST(VerifyTest, PlainCommentsMayGoWhenAllowed) {
   }
 }
 
+// With Defaults and MetaCharset, exactly what they change may differ.
+TEST(VerifyTest, ExtrasChangeOnlyWhatTheyMayWhenAllowed) {
+  const Allowances extras{.defaults_go = true, .meta_charset_short = true};
+  const struct {
+    const char* name;
+    std::string original;
+    std::string compressed;
+    bool same;
+  } cases[] = {
+      {"script type", "<script type=text/javascript>a()</script>", "<script>a()</script>", true},
+      {"style and link type", "<style type=text/css></style><link type=text/css href=a>",
+       "<style></style><link href=a>", true},
+      {"form method", "<form method=GET action=x></form>", "<form action=x></form>", true},
+      {"module", "<script type=module></script>", "<script></script>", false},
+      {"script with language", "<script type=text/javascript language=vbscript></script>",
+       "<script language=vbscript></script>", false},
+      {"input type", "<input type=text>", "<input>", false},
+      {"SVG script", "<svg><script type=text/javascript></script></svg>",
+       "<svg><script></script></svg>", false},
+      {"meta charset", "<meta http-equiv=Content-Type content=\"text/html; charset=utf-8\">",
+       "<meta charset=utf-8>", true},
+      {"meta, another label", "<meta http-equiv=Content-Type content=\"charset=utf-8\">",
+       "<meta charset=latin1>", false},
+      {"meta, a third attribute", "<meta id=m http-equiv=Content-Type content=\"charset=utf-8\">",
+       "<meta charset=utf-8>", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(!Compare(c.original, c.compressed, extras), c.same);
+    EXPECT_TRUE(Compare(c.original, c.compressed));  // never without the extras
+  }
+}
+
 std::string Repeated(const std::string& piece, std::size_t times) {
   std::string text;
   text.reserve(piece.size() * times);

@@ -301,7 +301,7 @@ std::optional<Difference> Read(std::string_view page_text, const Budget& budget,
   // The reading is held while the other page is parsed and read: it has a
   // budget of its own.
   if (!ReadPage(*output, text.size(), budget.reading_base + budget.reading_per_byte * text.size(),
-                allowances.plain_comments_go, reading)) {
+                allowances, reading)) {
     Difference failure;
     failure.what = "out of memory";
     failure.has_position = false;

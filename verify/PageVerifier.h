@@ -25,6 +25,9 @@
 //   Comments   the same text, whitespace collapsed; FrontPage webbot
 //              comments may go, and with Allowances::plain_comments_go the
 //              comments the Comments extra removes (CommentKinds.h).
+//   Extras     with Allowances (Allowances.h), what each extra named there
+//              changes: default attributes gone, the long <meta> that
+//              names a charset as the short one.
 //   Doctype    the same name and identifiers, and the same quirks mode.
 //
 // DECODING
@@ -43,6 +46,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "Allowances.h"
 
 namespace velmar::verify {
 
@@ -66,11 +71,6 @@ struct Difference {
 // about 25 bytes of memory per byte in all.
 std::optional<Difference> Compare(std::string_view original, std::string_view compressed);
 
-// What the extras may change beyond the seven options' rewrites; nothing
-// unless set.
-struct Allowances {
-  bool plain_comments_go = false;  // the Comments extra
-};
 std::optional<Difference> Compare(std::string_view original, std::string_view compressed,
                                   const Allowances& allowances);
 

@@ -7,6 +7,8 @@
 #include <iterator>
 
 #include "CommentKinds.h"
+#include "DefaultAttributes.h"
+#include "MetaCharset.h"
 #include "TagBoundaries.h"
 
 namespace velmar::verify {
@@ -163,8 +165,8 @@ class Cursor {
 
 class Reader {
  public:
-  Reader(Reading& reading, std::size_t memory_limit, bool plain_comments_go)
-      : reading_(reading), memory_limit_(memory_limit), plain_comments_go_(plain_comments_go) {}
+  Reader(Reading& reading, std::size_t memory_limit, const Allowances& allowances)
+      : reading_(reading), memory_limit_(memory_limit), allowances_(allowances) {}
 
   bool Read(const GumboNode* document) {
     const GumboDocument& doc = document->v.document;
@@ -225,7 +227,7 @@ class Reader {
           break;
         case GUMBO_NODE_COMMENT:
           if (IsWebbot(child->v.text.text) ||
-              (plain_comments_go_ && IsPlainComment(child->v.text.text))) {
+              (allowances_.plain_comments_go && IsPlainComment(child->v.text.text))) {
             // Text on both sides of it is one text once it has gone.
             joins_word_ = !reading_.items.empty() && reading_.items.back().kind == Item::kWord;
           } else {
@@ -279,8 +281,15 @@ class Reader {
     if (centred) name = "center";
     Pool() += name;
     Pool() += '\0';
-    if (!centred) {
+    if (const std::string_view label = ShortMetaCharset(name, element); !label.empty()) {
+      Pool() += "charset";
+      Pool() += '\0';
+      Pool() += label;
+      Pool() += '\0';
+    } else if (!centred) {
+      const unsigned dropped = DroppedDefault(name, element);
       for (unsigned k = 0; k < element.attributes.length; ++k) {
+        if (k == dropped) continue;
         Pool() += Lowered(attribute(k)->name);
         Pool() += '\0';
         AppendCollapsingBlanks(Pool(), attribute(k)->value);
@@ -288,6 +297,41 @@ class Reader {
       }
     }
     End().block = IsBlockElementName(name);
+  }
+
+  // With Allowances::defaults_go, the index of the attribute of the element
+  // (named `name` as read) that reads as absent; past the last otherwise.
+  unsigned DroppedDefault(std::string_view name, const GumboElement& element) const {
+    const unsigned none = element.attributes.length;
+    const std::string_view wanted = DefaultAttributeName(name);
+    if (!allowances_.defaults_go || wanted.empty()) return none;
+    unsigned found = none;
+    for (unsigned k = 0; k < element.attributes.length; ++k) {
+      const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[k]);
+      if (SameName(attribute->name, "language") && name == "script") return none;
+      if (SameName(attribute->name, wanted) && IsDefaultValue(name, attribute->value)) found = k;
+    }
+    return found;
+  }
+
+  // With Allowances::meta_charset_short, the label X of an element (named
+  // `name` as read) that reads as <meta charset=X>; empty otherwise.
+  std::string_view ShortMetaCharset(std::string_view name, const GumboElement& element) const {
+    if (!allowances_.meta_charset_short || name != "meta" || element.attributes.length != 2) {
+      return {};
+    }
+    bool http_equiv = false;
+    std::string_view content;
+    for (unsigned k = 0; k < 2; ++k) {
+      const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[k]);
+      if (SameName(attribute->name, "http-equiv")) {
+        http_equiv = SameName(attribute->value, "content-type");
+      } else if (SameName(attribute->name, "content")) {
+        content = attribute->value;
+      }
+    }
+    const std::string_view label = ContentCharset(content);
+    return http_equiv && IsPlainLabel(label) ? label : std::string_view();
   }
 
   void Enter(std::string_view name) {
@@ -495,7 +539,7 @@ class Reader {
 
   Reading& reading_;
   std::size_t memory_limit_;
-  bool plain_comments_go_;
+  Allowances allowances_;
   std::vector<std::string> preformatted_;  // the open pre, textarea, ... elements
   bool joins_word_ = false;                // a word, then a webbot comment or nothing, came last
   bool joins_text_ = false;                // preformatted text, then a comment gone or nothing
@@ -525,12 +569,12 @@ std::vector<std::pair<std::string_view, std::string_view>> Reading::AttributesOf
 }
 
 bool ReadPage(const GumboOutput& output, std::size_t page_size, std::size_t memory_limit,
-              bool plain_comments_go, Reading& reading) {
+              const Allowances& allowances, Reading& reading) {
   // Real pages give about one item for every six bytes and a pool the size
   // of the page: room for that at once saves growing through copies.
   reading.items.reserve(page_size / 6 + 16);
   reading.pool.reserve(page_size + 16);
-  if (!Reader(reading, memory_limit, plain_comments_go).Read(output.document)) return false;
+  if (!Reader(reading, memory_limit, allowances).Read(output.document)) return false;
   if (reading.items.capacity() > reading.items.size() + reading.items.size() / 4) {
     reading.items.shrink_to_fit();
   }

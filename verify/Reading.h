@@ -38,6 +38,8 @@
 #include <utility>
 #include <vector>
 
+#include "Allowances.h"
+
 namespace velmar::verify {
 
 struct Item {
@@ -78,12 +80,13 @@ class Reading {
   std::string pool;
 };
 
-// Reads a parsed page of `page_size` bytes into `reading`, with the comments
-// that the Comments extra removes read as gone when `plain_comments_go`.
+// Reads a parsed page of `page_size` bytes into `reading`, with what the
+// extras named in `allowances` change read as changed (the comments that
+// Comments removes as gone, ...).
 // Returns false, with the reading incomplete, when it would take more than
 // `memory_limit` bytes. Throws std::bad_alloc.
 bool ReadPage(const GumboOutput& output, std::size_t page_size, std::size_t memory_limit,
-              bool plain_comments_go, Reading& reading);
+              const Allowances& allowances, Reading& reading);
 
 }  // namespace velmar::verify
 

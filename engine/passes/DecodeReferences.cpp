@@ -25,6 +25,7 @@
 #include <cstring>
 
 #include "ByteClasses.h"
+#include "MovingRanges.h"
 #include "Outline.h"
 #include "Passes.h"
 #include "PrescanGuard.h"
@@ -123,7 +124,7 @@ void Decode(std::string_view text, const Outline& outline, std::size_t from, Cop
 
 }  // namespace
 
-void DecodeReferences(WorkingState& state, const Outline& outline) {
+void DecodeReferences(WorkingState& state, Outline& outline) {
   const std::string_view text = state.Text();
   // With the first bytes at stake (their result gathered without moving
   // anything), the references in them stay.
@@ -146,10 +147,14 @@ void DecodeReferences(WorkingState& state, const Outline& outline) {
     return changed && PrescanReadsOtherwise(text, std::string_view(head.data(), gathered));
   });
   char* const data = state.buffer.data();
+  // The tags that the extras after this one rewrite move with the text.
+  MovingRanges tags_moving(outline.attribute_tags);
   std::size_t write = 0;
   Decode(
       text, outline, from,
       [&](std::size_t begin, std::size_t end) {
+        tags_moving.Kept(static_cast<std::int64_t>(begin), static_cast<std::int64_t>(end),
+                         static_cast<std::int64_t>(write));
         if (write != begin) std::memmove(data + write, data + begin, end - begin);
         write += end - begin;
       },

@@ -81,9 +81,21 @@ void ConvertCenteredParagraphs(WorkingState& state, std::string_view OpenTag,
 void RemoveComments(WorkingState& state, Outline& outline);
 
 // The References option: writes &amp; &lt; &gt; &quot; &apos; and their
-// numeric forms as the character, in the text runs of `outline` (made with
-// them listed, from the text as it is now), where a browser reads the same.
-void DecodeReferences(WorkingState& state, const Outline& outline);
+// numeric forms as the character, in the text runs of `outline` (made for
+// the extras, from the text as it is now), where a browser reads the same.
+// Keeps the outline's attribute tags up to date.
+void DecodeReferences(WorkingState& state, Outline& outline);
+
+// The Defaults option: drops type=text/javascript from a script (and the
+// other JavaScript types), type=text/css from a style or a link, and
+// method=get from a form, in the outline's attribute tags (made for the
+// extras, kept up to date since), which it keeps up to date.
+void RemoveDefaults(WorkingState& state, Outline& outline);
+
+// The MetaCharset option: <meta http-equiv=Content-Type content="text/html;
+// charset=X"> becomes <meta charset=X>, in the outline's attribute tags as
+// for RemoveDefaults.
+void ShortenMetaCharset(WorkingState& state, Outline& outline);
 
 }  // namespace velmar
 

@@ -15,9 +15,10 @@
 //     names a charset comes into those bytes: the comments before one that
 //     lies past them stay (PrescanGuard.h).
 //  3. One forward copy over the buffer, in place, with the outline made by
-//     the caller before this pass moves a byte. Of the outline, only its
-//     text runs (when listed) follow the bytes: those on both sides of a
-//     comment gone become one, as a reading of the result would list them.
+//     the caller before this pass moves a byte. Of the outline, only what
+//     the extras after it read follows the bytes (when listed): its text
+//     runs, those on both sides of a comment gone becoming one, as a
+//     reading of the result would list them, and its attribute tags.
 
 #include <algorithm>
 #include <array>
@@ -25,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "MovingRanges.h"
 #include "Outline.h"
 #include "Passes.h"
 #include "PrescanGuard.h"
@@ -64,35 +66,29 @@ void RemoveComments(WorkingState& state, Outline& outline) {
   const auto kept_before =
       static_cast<std::int64_t>(ChangesFrom(text, [&] { return PrescanChanges(text, outline); }));
   char* const data = state.buffer.data();
-  std::vector<std::pair<std::int64_t, std::int64_t>>& runs = outline.text_runs;
-  std::size_t next_run = 0;
+  MovingRanges runs_moving(outline.text_runs);
+  MovingRanges tags_moving(outline.attribute_tags);
   std::int64_t write = 0;
   std::int64_t read = 0;
-  // The runs of text before `limit` move with the bytes they hold.
-  const auto move_runs = [&](std::int64_t limit) {
-    for (; next_run < runs.size() && runs[next_run].first < limit; ++next_run) {
-      runs[next_run].first -= read - write;
-      runs[next_run].second -= read - write;
-    }
+  // The bytes [read, to) are kept.
+  const auto keep = [&](std::int64_t to) {
+    runs_moving.Kept(read, to, write);
+    tags_moving.Kept(read, to, write);
+    if (write != read) std::memmove(data + write, data + read, static_cast<std::size_t>(to - read));
+    write += to - read;
   };
   for (const Span& span : outline.spans) {
     if (span.kind != Span::kMarkup || !span.plain_comment || span.begin < kept_before ||
         span.begin < read) {
       continue;
     }
-    move_runs(span.begin);
-    if (write != read) {
-      std::memmove(data + write, data + read, static_cast<std::size_t>(span.begin - read));
-    }
-    write += span.begin - read;
+    keep(span.begin);
     read = span.end;
   }
-  move_runs(state.length);
-  if (write != read) {
-    std::memmove(data + write, data + read, static_cast<std::size_t>(state.length - read));
-  }
-  state.length = write + (state.length - read);
+  keep(state.length);
+  state.length = write;
   // Text either side of a comment gone is one run now.
+  std::vector<std::pair<std::int64_t, std::int64_t>>& runs = outline.text_runs;
   std::size_t kept = 0;
   for (std::size_t k = 0; k < runs.size(); ++k) {
     if (kept > 0 && runs[kept - 1].second == runs[k].first) {

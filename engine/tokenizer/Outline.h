@@ -172,11 +172,16 @@ struct Outline {
   // style, title, textarea, ...). As [begin, end), in order; a "<" that is
   // text is part of its run.
   std::vector<std::pair<std::int64_t, std::int64_t>> text_runs;
+  // Only when asked for, too: the HTML start tags of script, style, link,
+  // form and meta, whole, as [begin, end) in order: the tags whose
+  // attributes the extras may rewrite.
+  std::vector<std::pair<std::int64_t, std::int64_t>> attribute_tags;
 };
 
 // Tokenizes `text` and lists its spans, with room for the cursors of every
-// pass; with `list_text`, also Outline::text_runs. Throws std::bad_alloc.
-Outline BuildOutline(std::string_view text, bool list_text = false);
+// pass; `for_extras`, also Outline::text_runs and Outline::attribute_tags.
+// Throws std::bad_alloc.
+Outline BuildOutline(std::string_view text, bool for_extras = false);
 
 }  // namespace velmar
 

@@ -27,10 +27,12 @@
 #include <utility>
 
 #include "ActiveFormatting.h"
+#include "Attributes.h"
 #include "BlockEdges.h"
 #include "ByteClasses.h"
 #include "ByteScan.h"
 #include "CommentKinds.h"
+#include "DefaultAttributes.h"
 #include "Outline.h"
 #include "PlainValue.h"
 #include "TagNames.h"
@@ -50,11 +52,6 @@ std::string LoweredName(std::string_view name) {
 template <typename T>
 bool OneOf(T name, std::initializer_list<std::type_identity_t<T>> names) {
   return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-// Whether a tag's name, in any letter case, is `lowered`.
-bool SameName(std::string_view name, std::string_view lowered) {
-  return name.size() == lowered.size() && MatchesAt(name, 0, lowered);
 }
 
 // Whether `name` (lower case) followed by whitespace, "/" or ">" stands at
@@ -152,36 +149,13 @@ std::size_t CommentEnd(std::string_view text, std::size_t at) {
 // attributes decide the tokenizer's state.
 bool AttributeValue(std::string_view text, std::size_t at, std::size_t end, std::string_view name,
                     std::string& value) {
-  std::size_t pos = at + 1;
-  while (pos < end && !EndsTagName(text[pos])) ++pos;  // the tag's name
-  while (pos < end) {
-    while (pos < end && (IsHtmlWhitespace(text[pos]) || text[pos] == '/')) ++pos;
-    if (pos >= end || text[pos] == '>') return false;
-    const std::size_t name_begin = pos;
-    ++pos;  // an attribute name may begin with "="
-    while (pos < end && !IsHtmlWhitespace(text[pos]) && text[pos] != '/' && text[pos] != '>' &&
-           text[pos] != '=') {
-      ++pos;
-    }
-    const std::string_view found = text.substr(name_begin, pos - name_begin);
-    while (pos < end && IsHtmlWhitespace(text[pos])) ++pos;
-    value.clear();
-    if (pos < end && text[pos] == '=') {
-      ++pos;
-      while (pos < end && IsHtmlWhitespace(text[pos])) ++pos;
-      if (pos < end && (text[pos] == '"' || text[pos] == '\'')) {
-        const char quote = text[pos];
-        const std::size_t close = std::min(text.find(quote, pos + 1), end);
-        value.assign(text.substr(pos + 1, close - pos - 1));
-        pos = close + 1;
-      } else {
-        const std::size_t begin = pos;
-        while (pos < end && !IsHtmlWhitespace(text[pos]) && text[pos] != '>') ++pos;
-        value.assign(text.substr(begin, pos - begin));
-      }
-    }
+  AttributeReader reader(text, at, end);
+  for (Attribute attribute; reader.Next(attribute);) {
     // The first attribute of a name counts; later ones are dropped.
-    if (found.size() == name.size() && MatchesAt(found, 0, name)) return true;
+    if (attribute.name.size() == name.size() && MatchesAt(attribute.name, 0, name)) {
+      value.assign(attribute.value);
+      return true;
+    }
   }
   return false;
 }
@@ -191,32 +165,19 @@ std::string_view AsLower(std::string& value) {
   return value;
 }
 
-std::string_view TrimmedLower(std::string& value) {
-  std::string_view view = AsLower(value);
-  while (!view.empty() && IsHtmlWhitespace(view.front())) view.remove_prefix(1);
-  while (!view.empty() && IsHtmlWhitespace(view.back())) view.remove_suffix(1);
-  return view;
-}
-
 // Whether the script tag [at, end) is run as JavaScript ("prepare the script
 // element", 4.12.1.1): no type and no language, an empty type, a
 // JavaScript MIME type essence, or "module".
 bool IsJavaScript(std::string_view text, std::size_t at, std::size_t end) {
   std::string value;
-  std::string type;
   if (AttributeValue(text, at, end, "type", value)) {
-    type = value;
-  } else if (AttributeValue(text, at, end, "language", value) && !value.empty()) {
-    type = "text/" + value;
+    const std::string_view type = TrimmedType(value);
+    return value.empty() || IsJavaScriptEssence(type) || SameName(type, "module");
   }
-  const std::string_view essence = TrimmedLower(type);
-  return essence.empty() || essence == "module" ||
-         OneOf(essence,
-               {"application/ecmascript", "application/javascript", "application/x-ecmascript",
-                "application/x-javascript", "text/ecmascript", "text/javascript",
-                "text/javascript1.0", "text/javascript1.1", "text/javascript1.2",
-                "text/javascript1.3", "text/javascript1.4", "text/javascript1.5", "text/jscript",
-                "text/livescript", "text/x-ecmascript", "text/x-javascript"});
+  if (AttributeValue(text, at, end, "language", value) && !value.empty()) {
+    return IsJavaScriptEssence("text/" + value);
+  }
+  return true;
 }
 
 // How deep SVG and MathML may nest before the rest of the page is left
@@ -226,8 +187,8 @@ constexpr std::size_t kDeepestForeign = 256;
 
 class OutlineBuilder {
  public:
-  OutlineBuilder(std::string_view text, bool list_text)
-      : text_(text), list_text_(list_text), edges_(outline_.spans, foreign_) {}
+  OutlineBuilder(std::string_view text, bool for_extras)
+      : text_(text), for_extras_(for_extras), edges_(outline_.spans, foreign_) {}
 
   Outline Build() {
     const std::size_t end = text_.size();
@@ -527,7 +488,7 @@ class OutlineBuilder {
   // whitespace alone is no whitespace at a block edge: the tags either side
   // join it (Reconstruction).
   void Text(std::string_view text) {
-    if (list_text_) {
+    if (for_extras_) {
       const auto begin = static_cast<std::int64_t>(text.data() - text_.data());
       std::vector<std::pair<std::int64_t, std::int64_t>>& runs = outline_.text_runs;
       if (!runs.empty() && runs.back().second == begin) {
@@ -668,6 +629,11 @@ class OutlineBuilder {
         if (foreign_.size() > kDeepestForeign) return RestOfPageWhole(end);
       }
       return end;
+    }
+    if (for_extras_ && (id == TagName::kScript || id == TagName::kStyle || id == TagName::kLink ||
+                        id == TagName::kForm || id == TagName::kMeta)) {
+      outline_.attribute_tags.emplace_back(static_cast<std::int64_t>(at),
+                                           static_cast<std::int64_t>(end));
     }
     if (Has(id, kTextElement)) return TextElement(at, end, NameOf(id), sides);
     OpenElementSpans(at, end, name, id);
@@ -1123,7 +1089,7 @@ class OutlineBuilder {
   }
 
   std::string_view text_;
-  bool list_text_;
+  bool for_extras_;
   Outline outline_;
   std::vector<ForeignElement> foreign_;  // innermost last; empty in HTML
   BlockEdges edges_;
@@ -1147,8 +1113,8 @@ class OutlineBuilder {
 
 }  // namespace
 
-Outline BuildOutline(std::string_view text, bool list_text) {
-  return OutlineBuilder(text, list_text).Build();
+Outline BuildOutline(std::string_view text, bool for_extras) {
+  return OutlineBuilder(text, for_extras).Build();
 }
 
 }  // namespace velmar

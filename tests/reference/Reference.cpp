@@ -595,6 +595,8 @@ Options Options::FromMask(unsigned mask) {
   o.webbots = mask & 64;
   o.comments = mask & 128;
   o.references = mask & 256;
+  o.defaults = mask & 512;
+  o.meta_charset = mask & 1024;
   return o;
 }
 
@@ -612,6 +614,8 @@ std::string Options::Describe() const {
   add(webbots, "Webbots");
   add(comments, "Comments");
   add(references, "References");
+  add(defaults, "Defaults");
+  add(meta_charset, "MetaCharset");
   return names.empty() ? "none" : names;
 }
 
@@ -679,6 +683,8 @@ std::string CompressPasses(std::string_view document, const Options& o) {
   }
   if (o.comments) RemoveComments(text);
   if (o.references) DecodeReferences(text);
+  if (o.defaults) RemoveDefaults(text);
+  if (o.meta_charset) ShortenMetaCharset(text);
   return text;
 }
 
@@ -809,6 +815,233 @@ void DecodeReferences(std::string& text) {
   std::string result = decode_from(0);
   if (const std::size_t first = ChangesFrom(text, result); first > 0) result = decode_from(first);
   text = std::move(result);
+}
+
+}  // namespace velmar::reference
+
+namespace velmar::reference {
+namespace {
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return text;
+}
+
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+struct Attr {
+  std::string name;  // lower case
+  std::string value;
+  std::size_t begin;  // in the tag
+  std::size_t end;
+  bool quoted;
+};
+
+// The tag's name and attributes, by the tokenizer's states from "tag name"
+// to "after attribute value (quoted)", one byte at a time.
+std::vector<Attr> ReadAttributes(const std::string& tag, std::string& name, std::size_t& name_end) {
+  enum { kTagName, kBeforeName, kName, kAfterName, kBeforeValue, kDouble, kSingle, kUnquoted };
+  int state = kTagName;
+  std::vector<Attr> attrs;
+  name.clear();
+  for (std::size_t k = 1; k < tag.size(); ++k) {
+    const char c = tag[k];
+    switch (state) {
+      case kTagName:
+        if (Blank(c) || c == '/' || c == '>') {
+          name_end = k;
+          state = kBeforeName;
+          --k;
+        } else {
+          name += c;
+        }
+        break;
+      case kBeforeName:
+        if (c == '>') return attrs;
+        if (!Blank(c) && c != '/') {
+          attrs.push_back({std::string(1, c), "", k, k + 1, false});
+          state = kName;
+        }
+        break;
+      case kName:
+        if (Blank(c) || c == '/' || c == '>') {
+          state = kAfterName;
+          --k;
+        } else if (c == '=') {
+          state = kBeforeValue;
+        } else {
+          attrs.back().name += c;
+          attrs.back().end = k + 1;
+        }
+        break;
+      case kAfterName:
+        if (c == '=') {
+          state = kBeforeValue;
+        } else if (c == '>') {
+          return attrs;
+        } else if (c == '/') {
+          state = kBeforeName;
+        } else if (!Blank(c)) {
+          state = kBeforeName;
+          --k;
+        }
+        break;
+      case kBeforeValue:
+        if (c == '"' || c == '\'') {
+          state = c == '"' ? kDouble : kSingle;
+          attrs.back().quoted = true;
+        } else if (c == '>') {
+          return attrs;
+        } else if (!Blank(c)) {
+          state = kUnquoted;
+          --k;
+        }
+        break;
+      case kDouble:
+      case kSingle:
+        if (c == (state == kDouble ? '"' : '\'')) {
+          attrs.back().end = k + 1;
+          state = kBeforeName;
+        } else {
+          attrs.back().value += c;
+        }
+        break;
+      case kUnquoted:
+        if (Blank(c) || c == '>') {
+          attrs.back().end = k;
+          state = kBeforeName;
+          --k;
+        } else {
+          attrs.back().value += c;
+        }
+        break;
+    }
+  }
+  return attrs;
+}
+
+// The tags the extras rewrite, as [begin, end), last first.
+std::vector<std::pair<std::size_t, std::size_t>> AttributeTags(const std::string& text) {
+  std::vector<std::pair<std::size_t, std::size_t>> tags;
+  for (const auto& [begin, end] : BuildOutline(text, true).attribute_tags) {
+    tags.emplace_back(static_cast<std::size_t>(begin), static_cast<std::size_t>(end));
+  }
+  std::reverse(tags.begin(), tags.end());
+  return tags;
+}
+
+// Each tag rewritten by `rewrite(tag) -> new tag`, from `first` on.
+template <typename Rewrite>
+void RewriteTags(std::string& text, Rewrite rewrite) {
+  const auto tags = AttributeTags(text);
+  const auto rewrite_from = [&](std::size_t first) {
+    std::string result = text;
+    for (const auto& [begin, end] : tags) {
+      if (begin >= first)
+        result.replace(begin, end - begin, rewrite(text.substr(begin, end - begin)));
+    }
+    return result;
+  };
+  std::string result = rewrite_from(0);
+  if (const std::size_t first = ChangesFrom(text, result); first > 0) result = rewrite_from(first);
+  text = std::move(result);
+}
+
+}  // namespace
+
+void RemoveDefaults(std::string& text) {
+  RewriteTags(text, [](const std::string& tag) {
+    std::string element;
+    std::size_t name_end = 0;
+    const std::vector<Attr> attrs = ReadAttributes(tag, element, name_end);
+    element = Lower(element);
+    std::string wanted;
+    if (element == "script" || element == "style" || element == "link") wanted = "type";
+    if (element == "form") wanted = "method";
+    std::size_t found = attrs.size();
+    int count = 0;
+    bool language = false;
+    for (std::size_t k = 0; k < attrs.size(); ++k) {
+      const std::string name = Lower(attrs[k].name);
+      if (name == wanted && count++ == 0) found = k;
+      if (name == "language") language = true;
+    }
+    if (count != 1 || attrs[found].value.find('&') != std::string::npos) return tag;
+    std::string value = Lower(attrs[found].value);
+    bool is_default = false;
+    if (element == "script") {
+      const std::size_t first = value.find_first_not_of(" \t\n\f\r");
+      const std::size_t last = value.find_last_not_of(" \t\n\f\r");
+      const std::string trimmed =
+          first == std::string::npos ? "" : value.substr(first, last - first + 1);
+      is_default =
+          !language &&
+          (value.empty() || trimmed == "text/javascript" || trimmed == "application/javascript" ||
+           trimmed == "application/ecmascript" || trimmed == "application/x-ecmascript" ||
+           trimmed == "application/x-javascript" || trimmed == "text/ecmascript" ||
+           trimmed == "text/jscript" || trimmed == "text/livescript" ||
+           trimmed == "text/x-ecmascript" || trimmed == "text/x-javascript" ||
+           (trimmed.size() == 18 && trimmed.starts_with("text/javascript1.") &&
+            trimmed[17] >= '0' && trimmed[17] <= '5'));
+    } else if (element == "form") {
+      is_default = value == "get";
+    } else {
+      is_default = value == "text/css";
+    }
+    if (!is_default) return tag;
+    // From the end of what precedes it; a separator stays where a name
+    // would run into a name.
+    std::size_t from = found == 0 ? name_end : attrs[found - 1].end;
+    const char next = tag[attrs[found].end];
+    const bool previous_quoted = found > 0 && attrs[found - 1].quoted;
+    if (!Blank(next) && next != '/' && next != '>' && !previous_quoted) ++from;
+    return tag.substr(0, from) + tag.substr(attrs[found].end);
+  });
+}
+
+void ShortenMetaCharset(std::string& text) {
+  RewriteTags(text, [](const std::string& tag) {
+    std::string element;
+    std::size_t name_end = 0;
+    const std::vector<Attr> attrs = ReadAttributes(tag, element, name_end);
+    if (Lower(element) != "meta" || attrs.size() != 2) return tag;
+    std::string content;
+    bool http_equiv = false;
+    for (const Attr& attr : attrs) {
+      if (attr.value.find('&') != std::string::npos) return tag;
+      if (Lower(attr.name) == "http-equiv") http_equiv = Lower(attr.value) == "content-type";
+      if (Lower(attr.name) == "content") content = attr.value;
+    }
+    if (!http_equiv || Lower(attrs[0].name) == Lower(attrs[1].name)) return tag;
+    // The label after "charset", blanks and "=", up to a blank or ";", or
+    // between quotes.
+    const std::string lower = Lower(content);
+    std::string label;
+    for (std::size_t at = lower.find("charset"); at != std::string::npos;
+         at = lower.find("charset", at + 1)) {
+      std::size_t k = at + 7;
+      while (k < content.size() && Blank(content[k])) ++k;
+      if (k >= content.size() || content[k] != '=') continue;
+      ++k;
+      while (k < content.size() && Blank(content[k])) ++k;
+      if (k < content.size() && (content[k] == '"' || content[k] == '\'')) {
+        const std::size_t close = content.find(content[k], k + 1);
+        if (close != std::string::npos) label = content.substr(k + 1, close - k - 1);
+      } else {
+        std::size_t stop = k;
+        while (stop < content.size() && !Blank(content[stop]) && content[stop] != ';') ++stop;
+        label = content.substr(k, stop - k);
+      }
+      break;
+    }
+    if (label.empty() || label.size() > 40 ||
+        label.find_first_not_of(
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.:") !=
+            std::string::npos) {
+      return tag;
+    }
+    return tag.substr(0, name_end) + " charset=" + label + ">";
+  });
 }
 
 }  // namespace velmar::reference

@@ -23,6 +23,8 @@ struct Options {
   bool webbots = true;
   bool comments = false;  // the extras, off unless named
   bool references = false;
+  bool defaults = false;
+  bool meta_charset = false;
 
   // Bit k of `mask` sets the k-th option of the order above.
   static Options FromMask(unsigned mask);
@@ -49,6 +51,11 @@ void RemoveComments(std::string& text);
 // The References extra: the five characters' references decoded in the
 // tokenizer's text runs.
 void DecodeReferences(std::string& text);
+// The Defaults extra: default attributes dropped from the tokenizer's
+// attribute tags.
+void RemoveDefaults(std::string& text);
+// The MetaCharset extra: the long <meta> naming a charset made short.
+void ShortenMetaCharset(std::string& text);
 void ConvertCenteredParagraphs(std::string& text, std::string_view open_tag,
                                std::string_view open_replacement, std::string_view close_tag,
                                std::string_view close_replacement);
