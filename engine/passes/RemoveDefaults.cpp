@@ -15,7 +15,8 @@
 //     text/css unless said otherwise; a form's method is "get" unless said
 //     otherwise.
 //  2. The attribute goes with the separators before it; one stays where the
-//     bytes either side would otherwise run into one name.
+//     bytes either side would otherwise run into one name or value
+//     (`<link rel=a type=text/css/>`: the "/" would join "a").
 //  3. The frame of TagRewrites.h: one forward copy, the first bytes read as
 //     before.
 
@@ -38,29 +39,35 @@ bool PlanDefaults(std::string_view text, std::size_t at, std::size_t end, TagEdi
   if (name.empty()) return false;
   Attribute found;
   std::size_t before_found = 0;  // where what comes before it ends
-  bool after_quote = false;      // and whether that is a quoted value
+  bool after_quote = false;      // and whether that is a quoted value,
+  bool after_unquoted = false;   // or an unquoted one
   int count = 0;
   bool language = false;
   std::size_t previous_end = reader.position();
   bool previous_quoted = false;
+  bool previous_unquoted = false;
   for (Attribute attribute; reader.Next(attribute);) {
     if (SameName(attribute.name, name) && count++ == 0) {
       found = attribute;
       before_found = previous_end;
       after_quote = previous_quoted;
+      after_unquoted = previous_unquoted;
     }
     language = language || SameName(attribute.name, "language");
     previous_end = attribute.end;
     previous_quoted = attribute.quoted;
+    previous_unquoted = !attribute.quoted && !attribute.value.empty();
   }
   if (count != 1 || found.value.find('&') != std::string_view::npos ||
       !IsDefaultValue(element, found.value) || (language && SameName(element, "script"))) {
     return false;
   }
   // After a quoted value the next attribute may follow at once; elsewhere
-  // one separator stays where a name would follow.
+  // one separator stays where a name would follow, or a "/" after an
+  // unquoted value, which would run on through it.
   const char next = text[found.end];
-  const bool separated = IsHtmlWhitespace(next) || next == '/' || next == '>';
+  const bool separated =
+      IsHtmlWhitespace(next) || next == '>' || (next == '/' && !after_unquoted);
   edit.begin = before_found + (separated || after_quote ? 0 : 1);
   edit.end = found.end;
   edit.size = 0;

@@ -891,6 +891,7 @@ std::vector<Attr> ReadAttributes(const std::string& tag, std::string& name, std:
           state = c == '"' ? kDouble : kSingle;
           attrs.back().quoted = true;
         } else if (c == '>') {
+          attrs.back().end = k;
           return attrs;
         } else if (!Blank(c)) {
           state = kUnquoted;
@@ -994,7 +995,10 @@ void RemoveDefaults(std::string& text) {
     std::size_t from = found == 0 ? name_end : attrs[found - 1].end;
     const char next = tag[attrs[found].end];
     const bool previous_quoted = found > 0 && attrs[found - 1].quoted;
-    if (!Blank(next) && next != '/' && next != '>' && !previous_quoted) ++from;
+    const bool previous_unquoted =
+        found > 0 && !attrs[found - 1].quoted && !attrs[found - 1].value.empty();
+    const bool joins = next == '/' ? previous_unquoted : !Blank(next) && next != '>';
+    if (joins && !previous_quoted) ++from;
     return tag.substr(0, from) + tag.substr(attrs[found].end);
   });
 }
