@@ -165,6 +165,7 @@ void BM_CompressPage(benchmark::State& state, const std::string& file, bool extr
   compressor.SetReferences(extras);
   compressor.SetDefaults(extras);
   compressor.SetMetaCharset(extras);
+  compressor.SetEndTags(extras);
   std::error_code error;
   velmar::THTMLCompressor page;
   if (!page.LoadFromFile(file, error)) {

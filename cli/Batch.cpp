@@ -387,6 +387,7 @@ void ApplyOptionSet(const OptionSet& options, velmar::THTMLCompressor& compresso
   compressor.SetReferences(options[8]);
   compressor.SetDefaults(options[9]);
   compressor.SetMetaCharset(options[10]);
+  compressor.SetEndTags(options[11]);
 }
 
 bool IsHtmlName(const fs::path& name) {

@@ -141,7 +141,7 @@ void THTMLCompressor::RunPasses(WorkingState& state) const {
       ConvertCenteredParagraphs(state, "<p align=\"center\">", "<center>", "</p>", "</center>");
     }
   }
-  if (FComments || FReferences || FDefaults || FMetaCharset) RunExtras(state);
+  if (FComments || FReferences || FDefaults || FMetaCharset || FEndTags) RunExtras(state);
 }
 
 // The extras read the page as the seven have left it. They run only where
@@ -155,6 +155,7 @@ void THTMLCompressor::RunExtras(WorkingState& state) const {
     if (FReferences) DecodeReferences(state, outline);
     if (FDefaults) RemoveDefaults(state, outline);
     if (FMetaCharset) ShortenMetaCharset(state, outline);
+    if (FEndTags) OmitEndTags(state, outline);
   } catch (const std::bad_alloc&) {
   }
 }

@@ -90,6 +90,20 @@
 //                      where those are the tag's only two attributes and X
 //                      is letters, digits, "-", "_", "." and ":". As for
 //                      Comments, the first 1,024 bytes keep their encoding.
+//   EndTags    (False) Removes end tags that a browser's parser reads the
+//                      same without: </li> before <li> or </ul>, </dt> and
+//                      </dd> before <dt> or <dd>, </p> before the start of
+//                      a block that closes it (<div>, <ul>, <h2>, ...; <table>
+//                      only where the doctype rules quirks mode out) or the
+//                      end of the block it is in, </td> and </th> before a
+//                      cell, a row or </tr>, </tr> before a row or
+//                      </table>, </option> before <option>, and </body> and
+//                      </html> at the end. Only where the next tag follows
+//                      right after, and, for </li>, </dt>, </dd>, </p> and
+//                      </option>, where nothing but text and phrasing tags
+//                      (a, b, span, img, ...) lies since the element's
+//                      start tag, so that the element is surely the one
+//                      open; never in SVG, MathML or a template.
 //
 // A page whose encoding is not ASCII-compatible (UTF-16 or UTF-32, by its
 // byte-order mark, its zero bytes or its <meta charset>; ISO-2022) is left
@@ -228,6 +242,8 @@ class THTMLCompressor {
   void SetDefaults(bool value) noexcept { FDefaults = value; }
   bool MetaCharset() const noexcept { return FMetaCharset; }
   void SetMetaCharset(bool value) noexcept { FMetaCharset = value; }
+  bool EndTags() const noexcept { return FEndTags; }
+  void SetEndTags(bool value) noexcept { FEndTags = value; }
 
  private:
   // Back to state New, options aside.
@@ -253,6 +269,7 @@ class THTMLCompressor {
   bool FReferences = false;
   bool FDefaults = false;
   bool FMetaCharset = false;
+  bool FEndTags = false;
   bool FCompressed = false;
   std::string_view FUnchangedReason;
   // An empty document holds no block, so whether one is loaded at all is

@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   compressor.SetReferences(options.references);
   compressor.SetDefaults(options.defaults);
   compressor.SetMetaCharset(options.meta_charset);
+  compressor.SetEndTags(options.end_tags);
   if (!compressor.LoadFromMemory(document)) std::abort();
   compressor.Compress();
   const std::string_view result = compressor.Document();

@@ -115,7 +115,20 @@ const std::vector<std::string>& Tokens() {
                                                   " content=\"text/html; charset=utf-8\"",
                                                   " content='charset=x'",
                                                   "<svg>",
-                                                  "&"};
+                                                  "&",
+                                                  "<li>",
+                                                  "</li>",
+                                                  "</ul>",
+                                                  "<p>",
+                                                  "<div>",
+                                                  "<td>",
+                                                  "</td>",
+                                                  "</tr>",
+                                                  "<table>",
+                                                  "<option>",
+                                                  "</option>",
+                                                  "</body>",
+                                                  "</html>"};
   return tokens;
 }
 
@@ -196,8 +209,9 @@ TEST(DifferentialTest, EveryShortTokenStringUnderEveryOptionSet) {
   // Every set of the seven; the extras alone, with the seven, and all.
   std::vector<unsigned> masks;
   for (unsigned mask = 0; mask <= kAll; ++mask) masks.push_back(mask);
-  for (const unsigned extras : {unsigned{kComments}, unsigned{kReferences}, unsigned{kDefaults},
-                                unsigned{kMetaCharset}, kComments | kReferences, kMax & ~kAll}) {
+  for (const unsigned extras :
+       {unsigned{kComments}, unsigned{kReferences}, unsigned{kDefaults}, unsigned{kMetaCharset},
+        unsigned{kEndTags}, kComments | kReferences, kMax & ~kAll}) {
     masks.push_back(extras);
     masks.push_back(kAll | extras);
   }

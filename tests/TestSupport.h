@@ -29,9 +29,10 @@ enum : unsigned {
   kReferences = 256,
   kDefaults = 512,
   kMetaCharset = 1024,
+  kEndTags = 2048,
   kNone = 0,
   kAll = 127,   // the seven
-  kMax = 2047,  // the seven and the extras
+  kMax = 4095,  // the seven and the extras
 };
 
 inline void ApplyOptions(THTMLCompressor& compressor, unsigned mask) {
@@ -47,6 +48,7 @@ inline void ApplyOptions(THTMLCompressor& compressor, unsigned mask) {
   compressor.SetReferences(o.references);
   compressor.SetDefaults(o.defaults);
   compressor.SetMetaCharset(o.meta_charset);
+  compressor.SetEndTags(o.end_tags);
 }
 
 // A whole Compress of `input` by the engine with the options of `mask`.
@@ -121,6 +123,7 @@ inline std::string EngineCallByCall(std::string_view input, unsigned mask) {
     Outline outline = BuildOutline(state.Text(), true);
     ShortenMetaCharset(state, outline);
   }
+  if (o.end_tags) OmitEndTags(state, BuildOutline(state.Text(), true));
   buffer.resize(static_cast<std::size_t>(state.length));
   return buffer;
 }

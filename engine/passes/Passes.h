@@ -97,6 +97,11 @@ void RemoveDefaults(WorkingState& state, Outline& outline);
 // for RemoveDefaults.
 void ShortenMetaCharset(WorkingState& state, Outline& outline);
 
+// The EndTags option: removes the end tags the outline (made for the
+// extras, kept up to date since) lists as optional: </li> before <li>,
+// </p> before <div>, </td> before <td>, ... (OptionalTags.h).
+void OmitEndTags(WorkingState& state, const Outline& outline);
+
 }  // namespace velmar
 
 #endif  // VELMAR_ENGINE_PASSES_H_

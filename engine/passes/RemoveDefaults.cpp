@@ -66,8 +66,7 @@ bool PlanDefaults(std::string_view text, std::size_t at, std::size_t end, TagEdi
   // one separator stays where a name would follow, or a "/" after an
   // unquoted value, which would run on through it.
   const char next = text[found.end];
-  const bool separated =
-      IsHtmlWhitespace(next) || next == '>' || (next == '/' && !after_unquoted);
+  const bool separated = IsHtmlWhitespace(next) || next == '>' || (next == '/' && !after_unquoted);
   edit.begin = before_found + (separated || after_quote ? 0 : 1);
   edit.end = found.end;
   edit.size = 0;

@@ -176,10 +176,14 @@ struct Outline {
   // form and meta, whole, as [begin, end) in order: the tags whose
   // attributes the extras may rewrite.
   std::vector<std::pair<std::int64_t, std::int64_t>> attribute_tags;
+  // And the end tags that the browser reads the same without
+  // (OptionalTags.h), as [begin, end) in order.
+  std::vector<std::pair<std::int64_t, std::int64_t>> optional_end_tags;
 };
 
 // Tokenizes `text` and lists its spans, with room for the cursors of every
-// pass; `for_extras`, also Outline::text_runs and Outline::attribute_tags.
+// pass; `for_extras`, also Outline::text_runs, attribute_tags and
+// optional_end_tags.
 // Throws std::bad_alloc.
 Outline BuildOutline(std::string_view text, bool for_extras = false);
 

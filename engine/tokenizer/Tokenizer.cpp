@@ -33,6 +33,7 @@
 #include "ByteScan.h"
 #include "CommentKinds.h"
 #include "DefaultAttributes.h"
+#include "OptionalTags.h"
 #include "Outline.h"
 #include "PlainValue.h"
 #include "TagNames.h"
@@ -188,7 +189,10 @@ constexpr std::size_t kDeepestForeign = 256;
 class OutlineBuilder {
  public:
   OutlineBuilder(std::string_view text, bool for_extras)
-      : text_(text), for_extras_(for_extras), edges_(outline_.spans, foreign_) {}
+      : text_(text),
+        for_extras_(for_extras),
+        edges_(outline_.spans, foreign_),
+        optional_(outline_.optional_end_tags) {}
 
   Outline Build() {
     const std::size_t end = text_.size();
@@ -205,6 +209,7 @@ class OutlineBuilder {
         if (IsAsciiLetter(text_[at + 2])) {
           pos = EndTag(at);
         } else if (text_[at + 2] == '>') {
+          if (for_extras_) optional_.Other();
           pos = Add(Span::kMarkup, at, at + 3);  // dropped by the tokenizer
         } else {
           pos = BogusComment(at);
@@ -220,6 +225,7 @@ class OutlineBuilder {
       if (edges_.Lost() && pos < end) pos = RestOfPageWhole(pos);
     }
     if (pos < end) Text(text_.substr(pos));  // text after the last tag
+    if (for_extras_) optional_.Finish();
     // Elements whose end tag never comes run to the end of the text.
     for (const Open& open : open_) outline_.spans[open.span].end = static_cast<std::int64_t>(end);
     edges_.Finish();
@@ -272,6 +278,7 @@ class OutlineBuilder {
   // may have its end tag in that text, which no pass renames: the pair
   // keeps its names.
   std::size_t RestOfPageWhole(std::size_t from) {
+    if (for_extras_) optional_.Other();
     KeepOpenPairs();
     edges_.Content();
     return Add(Span::kMarkup, from, text_.size());
@@ -339,6 +346,7 @@ class OutlineBuilder {
 
   std::size_t BogusComment(std::size_t at) {
     edges_.Token();
+    if (for_extras_) optional_.Comment();
     const std::size_t close = FindFirstOf(text_.data(), at + 2, text_.size(), ByteSet::Of('>'));
     return Add(Span::kMarkup, at, std::min(close + 1, text_.size()));
   }
@@ -346,6 +354,7 @@ class OutlineBuilder {
   std::size_t Declaration(std::size_t at) {
     edges_.Token();
     if (text_.compare(at, 4, "<!--") == 0) {
+      if (for_extras_) optional_.Comment();
       const std::size_t end = CommentEnd(text_, at);
       Add(Span::kMarkup, at, end == kNotFound ? text_.size() : end);
       // In a template, the table text the browser moves is not followed.
@@ -374,12 +383,15 @@ class OutlineBuilder {
     if (MatchesAt(text_, at + 2, "doctype")) {
       // To the first ">"; and a tag span, so that the passes know it from a
       // comment, with the sides of a doctype that may come too late.
+      const bool first = edges_.Doctype() == 0;
       const std::size_t end = BogusComment(at);
+      if (for_extras_) optional_.Doctype(text_.substr(at, end - at), first);
       Add(Span::kTag, at, end);
       outline_.spans.back().sides = edges_.Doctype();
       return end;
     }
     if (text_.compare(at, 9, "<![CDATA[") == 0 && !foreign_.empty()) {
+      if (for_extras_) optional_.Other();
       const std::size_t close = text_.find("]]>", at + 9);
       edges_.Content();
       if (InForeign()) return Add(Span::kMarkup, at, close == kNotFound ? text_.size() : close + 3);
@@ -496,6 +508,13 @@ class OutlineBuilder {
       } else {
         runs.emplace_back(begin, begin + static_cast<std::int64_t>(text.size()));
       }
+      const bool words =
+          std::any_of(text.begin(), text.end(), [](char c) { return !IsHtmlWhitespace(c); });
+      if (foreign_.empty()) {
+        optional_.Text(words, active_.Waiting());
+      } else {
+        optional_.Other();
+      }
     }
     if (active_.Waiting()) {
       const bool words =
@@ -537,6 +556,7 @@ class OutlineBuilder {
     bool closed = false;
     const std::size_t end = ReadTag(at, scanner, closed);
     if (!closed) {
+      if (for_extras_) optional_.Other();
       FinishTag(at, end, 0, false);
       return text_.size();  // the rest of the text is inside the tag
     }
@@ -566,6 +586,7 @@ class OutlineBuilder {
       if (breaks_out && !math_glyph) {
         LeaveForeignContent();
       } else {
+        if (for_extras_) optional_.Other();
         edges_.Content();
         OpenElementSpans(at, end, name, id);
         // No HTML element's: a block name here makes no edge.
@@ -593,6 +614,13 @@ class OutlineBuilder {
     if (!foreign_.empty()) IslandStartTag(name, id);
     if (Has(id, kBlock)) active_.BlockTag(id, true);
     unsigned char sides = edges_.StartTag(id);
+    if (for_extras_) {
+      if (foreign_.empty() && !edges_.InTemplate() && !edges_.Lost() && id != TagName::kTemplate) {
+        optional_.StartTag(at, id, name, edges_.InSelect());
+      } else {
+        optional_.Other();
+      }
+    }
     if (const int k = FormattingIndex(id); k >= 0) FormattingStart(k);
     if (Has(id, kFormatting)) active_.Opened(id);
     sides = Reconstruction(id, sides);
@@ -836,11 +864,20 @@ class OutlineBuilder {
     if (html) {
       if (Has(id, kBlock)) active_.BlockTag(id, false);
       sides = edges_.EndTag(id);
+      if (for_extras_) {
+        if (island == kNotFound && foreign_.empty() && !edges_.InTemplate() && !edges_.Lost() &&
+            id != TagName::kTemplate) {
+          optional_.EndTag(at, end, id, name, edges_.Closed(), edges_.InSelect());
+        } else {
+          optional_.Other();
+        }
+      }
       FormattingEnd(id);
       if (Has(id, kFormatting)) active_.Closed(id);
       sides = Reconstruction(id, sides);
       CloseForeign();
     } else {
+      if (for_extras_) optional_.Other();
       edges_.Content();
       if (Has(id, kBlock)) sides = Span::kJoinsBefore | Span::kJoinsAfter;  // no HTML element's
     }
@@ -1093,6 +1130,8 @@ class OutlineBuilder {
   Outline outline_;
   std::vector<ForeignElement> foreign_;  // innermost last; empty in HTML
   BlockEdges edges_;
+  // The end tags that may go, for the extras only.
+  OptionalTags optional_;
   ActiveFormatting active_{edges_};
   bool join_next_ = false;  // whitespace alone since the last tag, where elements waited
   std::vector<Open> open_;

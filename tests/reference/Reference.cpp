@@ -597,6 +597,7 @@ Options Options::FromMask(unsigned mask) {
   o.references = mask & 256;
   o.defaults = mask & 512;
   o.meta_charset = mask & 1024;
+  o.end_tags = mask & 2048;
   return o;
 }
 
@@ -616,6 +617,7 @@ std::string Options::Describe() const {
   add(references, "References");
   add(defaults, "Defaults");
   add(meta_charset, "MetaCharset");
+  add(end_tags, "EndTags");
   return names.empty() ? "none" : names;
 }
 
@@ -685,6 +687,7 @@ std::string CompressPasses(std::string_view document, const Options& o) {
   if (o.references) DecodeReferences(text);
   if (o.defaults) RemoveDefaults(text);
   if (o.meta_charset) ShortenMetaCharset(text);
+  if (o.end_tags) OmitEndTags(text);
   return text;
 }
 
@@ -1046,6 +1049,27 @@ void ShortenMetaCharset(std::string& text) {
     }
     return tag.substr(0, name_end) + " charset=" + label + ">";
   });
+}
+
+}  // namespace velmar::reference
+
+namespace velmar::reference {
+
+void OmitEndTags(std::string& text) {
+  std::vector<std::pair<std::size_t, std::size_t>> tags;
+  for (const auto& [begin, end] : BuildOutline(text, true).optional_end_tags) {
+    tags.emplace_back(static_cast<std::size_t>(begin), static_cast<std::size_t>(end));
+  }
+  const auto omit_from = [&](std::size_t first) {
+    std::string result = text;
+    for (auto it = tags.rbegin(); it != tags.rend(); ++it) {
+      if (it->first >= first) result.erase(it->first, it->second - it->first);
+    }
+    return result;
+  };
+  std::string result = omit_from(0);
+  if (const std::size_t first = ChangesFrom(text, result); first > 0) result = omit_from(first);
+  text = std::move(result);
 }
 
 }  // namespace velmar::reference

@@ -25,6 +25,7 @@ struct Options {
   bool references = false;
   bool defaults = false;
   bool meta_charset = false;
+  bool end_tags = false;
 
   // Bit k of `mask` sets the k-th option of the order above.
   static Options FromMask(unsigned mask);
@@ -56,6 +57,8 @@ void DecodeReferences(std::string& text);
 void RemoveDefaults(std::string& text);
 // The MetaCharset extra: the long <meta> naming a charset made short.
 void ShortenMetaCharset(std::string& text);
+// The EndTags extra: the end tags the tokenizer finds optional removed.
+void OmitEndTags(std::string& text);
 void ConvertCenteredParagraphs(std::string& text, std::string_view open_tag,
                                std::string_view open_replacement, std::string_view close_tag,
                                std::string_view close_replacement);
