@@ -76,6 +76,7 @@ TEST(OmitEndTagsTest, EndTagsThatStay) {
       stays("in SVG", "<svg><foreignObject><ul><li>a</li><li>b</ul></foreignObject></svg>"),
       stays("in a template", "<template><li>a</li><li>b</template>"),
       stays("</body> before a comment", "<body>a</body><!-- c -->"),
+      stays("a byte above 127 in it", "<ul><li>a</li \xA0><li>b</ul>"),
       stays("</body> before more content", "<body>a</body>b"),
   };
   ExpectCompressCases(cases);

@@ -49,6 +49,8 @@ TEST(ShortenMetaCharsetTest, OtherMetasStay) {
       stays("a label that needs quotes",
             "<meta http-equiv=content-type content=\"charset='utf 8'\">"),
       stays("an unclosed quote", "<meta http-equiv=content-type content=\"charset='utf-8\">"),
+      stays("a byte above 127",
+            "<meta http-equiv=content-type content=\"text/html\xA0; charset=utf-9\">"),
       stays("in a noscript's text",
             "<noscript><meta http-equiv=content-type content=\"charset=utf-8\"></noscript>"),
       stays("in a title", "<title><meta http-equiv=content-type content=charset=x></title>"),

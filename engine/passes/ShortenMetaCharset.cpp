@@ -4,7 +4,9 @@
 // Invariants:
 //  1. Only HTML <meta> start tags the tokenizer lists (Outline::
 //     attribute_tags) that MetaCharset.h allows: exactly those two
-//     attributes, values free of references, X a plain label.
+//     attributes, values free of references, X a plain label; and only
+//     tags of ASCII bytes: a browser that finds no encoding it knows
+//     declared guesses one from the bytes above 127.
 //  2. Everything from the tag's name to its ">" becomes " charset=X": a
 //     "/" before the ">" goes too (a meta is void either way).
 //  3. The frame of TagRewrites.h: one forward copy, and the first 1,024
@@ -26,6 +28,11 @@ namespace velmar {
 namespace {
 
 bool PlanMetaCharset(std::string_view text, std::size_t at, std::size_t end, TagEdit& edit) {
+  // A byte above 127 that went could change the encoding a browser
+  // guesses for a page that declares none it knows.
+  for (std::size_t k = at; k < end; ++k) {
+    if (static_cast<unsigned char>(text[k]) >= 0x80) return false;
+  }
   AttributeReader reader(text, at, end);
   const std::size_t name_end = reader.position();
   if (!SameName(text.substr(at + 1, name_end - at - 1), "meta")) return false;

@@ -252,19 +252,27 @@ void OptionalTags::EndTag(std::size_t at, std::size_t end, TagName id, std::stri
     if (goes) out_.emplace_back(pending_.begin, pending_.end);
   }
   pending_.valid = false;
-  if ((id == kBody || id == kHtml) && !in_select) {
+  const bool ascii = Ascii(at, end);
+  if ((id == kBody || id == kHtml) && !in_select && ascii) {
     closing_.emplace_back(at, end);
   } else {
     closing_.clear();
   }
   if (id == window_ && window_ != kOther) {
-    if (window_simple_ && (id == kOption || !in_select)) pending_ = {at, end, id, true};
+    if (window_simple_ && (id == kOption || !in_select) && ascii) pending_ = {at, end, id, true};
     window_ = kOther;
     window_simple_ = false;
-  } else if ((id == kTd || id == kTh || id == kTr) && !in_select) {
+  } else if ((id == kTd || id == kTh || id == kTr) && !in_select && ascii) {
     pending_ = {at, end, id, true};
   }
   if (window_ == kOption || !IsPlainPhrasing(id, name, false)) window_simple_ = false;
+}
+
+bool OptionalTags::Ascii(std::size_t at, std::size_t end) const {
+  for (std::size_t k = at; k < end; ++k) {
+    if (static_cast<unsigned char>(text_[k]) >= 0x80) return false;
+  }
+  return true;
 }
 
 void OptionalTags::Text(bool words, bool waiting) {

@@ -25,7 +25,7 @@
 // Conventions:
 //  1. An end tag goes only where the next tag begins right after it:
 //     nothing between, not even a comment or whitespace, which would land
-//     elsewhere in the tree.
+//     elsewhere in the tree; and only one of ASCII bytes ("</li\xA0>" stays).
 //  2. For li, dt, dd, p and option, the end tag must close the element
 //     whose start tag the tokenizer saw last, with nothing between but
 //     text, comments and the tags of phrasing elements that are not
@@ -62,8 +62,10 @@ bool RulesOutQuirks(std::string_view doctype);
 
 class OptionalTags {
  public:
-  // The end tags that may go are added to `out`, as [begin, end), in order.
-  explicit OptionalTags(std::vector<std::pair<std::int64_t, std::int64_t>>& out) : out_(out) {}
+  // The end tags of `text` that may go are added to `out`, as [begin, end),
+  // in order.
+  OptionalTags(std::string_view text, std::vector<std::pair<std::int64_t, std::int64_t>>& out)
+      : text_(text), out_(out) {}
 
   // A doctype, `first` when it is the page's first token.
   void Doctype(std::string_view doctype, bool first);
@@ -95,6 +97,12 @@ class OptionalTags {
   // Whether the next tag, a start tag when `start`, lets `pending_` go.
   bool Follows(TagName id, bool start, bool closed) const;
 
+  // Whether the tag [at, end) is ASCII alone: a byte above 127 that went
+  // could change the encoding a browser guesses for a page that declares
+  // none it knows.
+  bool Ascii(std::size_t at, std::size_t end) const;
+
+  std::string_view text_;
   std::vector<std::pair<std::int64_t, std::int64_t>>& out_;
   bool no_quirks_ = false;  // convention 4
   bool doctype_seen_ = false;

@@ -192,7 +192,7 @@ class OutlineBuilder {
       : text_(text),
         for_extras_(for_extras),
         edges_(outline_.spans, foreign_),
-        optional_(outline_.optional_end_tags) {}
+        optional_(text, outline_.optional_end_tags) {}
 
   Outline Build() {
     const std::size_t end = text_.size();

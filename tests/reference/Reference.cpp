@@ -1012,6 +1012,9 @@ void ShortenMetaCharset(std::string& text) {
     std::size_t name_end = 0;
     const std::vector<Attr> attrs = ReadAttributes(tag, element, name_end);
     if (Lower(element) != "meta" || attrs.size() != 2) return tag;
+    for (const char c : tag) {
+      if (static_cast<unsigned char>(c) >= 0x80) return tag;
+    }
     std::string content;
     bool http_equiv = false;
     for (const Attr& attr : attrs) {
