@@ -166,6 +166,7 @@ void BM_CompressPage(benchmark::State& state, const std::string& file, bool extr
   compressor.SetDefaults(extras);
   compressor.SetMetaCharset(extras);
   compressor.SetEndTags(extras);
+  compressor.SetTidy(extras);
   std::error_code error;
   velmar::THTMLCompressor page;
   if (!page.LoadFromFile(file, error)) {

@@ -388,6 +388,7 @@ void ApplyOptionSet(const OptionSet& options, velmar::THTMLCompressor& compresso
   compressor.SetDefaults(options[9]);
   compressor.SetMetaCharset(options[10]);
   compressor.SetEndTags(options[11]);
+  compressor.SetTidy(options[12]);
 }
 
 bool IsHtmlName(const fs::path& name) {

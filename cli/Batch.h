@@ -19,7 +19,7 @@ namespace htmlcompress {
 
 // The seven options in the order SimpleTags, Center, InvCommas, Spaces,
 // Returns, AllReturns, Webbots.
-using OptionSet = std::array<bool, 12>;  // the seven, then the extras
+using OptionSet = std::array<bool, 13>;  // the seven, then the extras
 void ApplyOptionSet(const OptionSet& options, velmar::THTMLCompressor& compressor);
 
 // Every message of the command goes through here, as one line.

@@ -26,9 +26,9 @@ namespace htmlcompress {
 namespace {
 
 // The option names of --options, in the order of OptionSet.
-constexpr std::array<std::string_view, 12> kOptionNames = {
-    "SimpleTags", "Center",   "InvCommas",  "Spaces",   "Returns",     "AllReturns",
-    "Webbots",    "Comments", "References", "Defaults", "MetaCharset", "EndTags"};
+constexpr std::array<std::string_view, 13> kOptionNames = {
+    "SimpleTags", "Center",     "InvCommas", "Spaces",      "Returns", "AllReturns", "Webbots",
+    "Comments",   "References", "Defaults",  "MetaCharset", "EndTags", "Tidy"};
 constexpr std::size_t kSeven = 7;  // the options before them; the extras follow
 
 constexpr std::string_view kUsage =
@@ -70,6 +70,8 @@ constexpr std::string_view kOptionNamesHelp =
     "               becomes <meta charset=X>\n"
     "  EndTags      drops end tags a browser reads the same without: </li> before\n"
     "               <li>, </p> before <div>, </td> before <td>, </body></html>...\n"
+    "  Tidy         drops what a browser reads past: extra whitespace in tags and in\n"
+    "               text (not in pre), =\"\" of an empty value, the / of <br />\n"
     "\n"
     "HTML files (what --recursive compresses; it copies every other file):\n"
     "  *.html *.htm *.shtml *.chtml *.asp *.cfm *.dhtml *.dhtm *.phtml *.phtm\n"

@@ -141,7 +141,9 @@ void THTMLCompressor::RunPasses(WorkingState& state) const {
       ConvertCenteredParagraphs(state, "<p align=\"center\">", "<center>", "</p>", "</center>");
     }
   }
-  if (FComments || FReferences || FDefaults || FMetaCharset || FEndTags) RunExtras(state);
+  if (FTidy || FComments || FReferences || FDefaults || FMetaCharset || FEndTags) {
+    RunExtras(state);
+  }
 }
 
 // The extras read the page as the seven have left it. They run only where
@@ -151,6 +153,7 @@ void THTMLCompressor::RunExtras(WorkingState& state) const {
     // One reading for every extra: each keeps what the next one uses of it
     // up to date.
     Outline outline = BuildOutline(state.Text(), true);
+    if (FTidy) TidyMarkup(state, outline);
     if (FComments) RemoveComments(state, outline);
     if (FReferences) DecodeReferences(state, outline);
     if (FDefaults) RemoveDefaults(state, outline);

@@ -45,10 +45,20 @@
 //
 // EXTRAS (each one is False after construction)
 //
-// Rewrites beyond the seven, which run after them, in this order, over one
+// Rewrites beyond the seven, which run after them, Tidy first and then in
+// the order of this list, over one
 // reading of the page the seven have left (when memory runs out for that
 // reading, the extras are left out and the seven's result stands):
 //
+//   Tidy       (False) Removes bytes that a browser's tokenizer reads past:
+//                      inside tags, runs of whitespace (to their first
+//                      byte), whitespace around "=", '=""' (an empty value
+//                      reads as none), whitespace before ">" and the "/" of
+//                      "/>" in HTML (in SVG and MathML it closes the
+//                      element and stays); in text, all but the first byte
+//                      of each run of whitespace, but in pre, listing, SVG
+//                      and MathML. <a  href = "x"  title="" /> becomes
+//                      <a href="x" title>.
 //   Comments   (False) Removes comments, "<!-- ... -->", except those that
 //                      something reads: conditional comments ("<!--[if IE]>",
 //                      anything holding "[endif]"), server-side includes
@@ -242,6 +252,8 @@ class THTMLCompressor {
   void SetDefaults(bool value) noexcept { FDefaults = value; }
   bool MetaCharset() const noexcept { return FMetaCharset; }
   void SetMetaCharset(bool value) noexcept { FMetaCharset = value; }
+  bool Tidy() const noexcept { return FTidy; }
+  void SetTidy(bool value) noexcept { FTidy = value; }
   bool EndTags() const noexcept { return FEndTags; }
   void SetEndTags(bool value) noexcept { FEndTags = value; }
 
@@ -269,6 +281,7 @@ class THTMLCompressor {
   bool FReferences = false;
   bool FDefaults = false;
   bool FMetaCharset = false;
+  bool FTidy = false;
   bool FEndTags = false;
   bool FCompressed = false;
   std::string_view FUnchangedReason;

@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   compressor.SetDefaults(options.defaults);
   compressor.SetMetaCharset(options.meta_charset);
   compressor.SetEndTags(options.end_tags);
+  compressor.SetTidy(options.tidy);
   if (!compressor.LoadFromMemory(document)) std::abort();
   compressor.Compress();
   const std::string_view result = compressor.Document();

@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   compressor.SetDefaults(options & 512);
   compressor.SetMetaCharset(options & 1024);
   compressor.SetEndTags(options & 2048);
+  compressor.SetTidy(options & 4096);
   if (!compressor.LoadFromMemory({page.data(), page.size()})) return 0;
   compressor.Compress();
   const std::optional<velmar::verify::Difference> difference = velmar::verify::Compare(

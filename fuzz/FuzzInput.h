@@ -1,8 +1,8 @@
 // How the Compress fuzz targets read their input: the first byte's low
 // seven bits choose the seven options (reference::Options::FromMask's
 // order); when its top bit is set, the next byte chooses the extras (bit 0
-// Comments, bit 1 References, bit 2 Defaults, bit 3 MetaCharset, bit 4 EndTags). The rest is the
-// page.
+// Comments, bit 1 References, bit 2 Defaults, bit 3 MetaCharset, bit 4 EndTags, bit 5 Tidy). The
+// rest is the page.
 
 #ifndef VELMAR_FUZZ_FUZZINPUT_H_
 #define VELMAR_FUZZ_FUZZINPUT_H_
@@ -24,7 +24,7 @@ inline FuzzInput SplitFuzzInput(const std::uint8_t* data, std::size_t size) {
   input.mask = data[0] & 127u;
   std::size_t header = 1;
   if ((data[0] & 128u) != 0 && size > 1) {
-    input.mask |= (data[1] & 31u) << 7;
+    input.mask |= (data[1] & 63u) << 7;
     header = 2;
   }
   input.page = std::string_view(reinterpret_cast<const char*>(data) + header, size - header);

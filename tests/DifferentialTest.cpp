@@ -128,7 +128,11 @@ const std::vector<std::string>& Tokens() {
                                                   "<option>",
                                                   "</option>",
                                                   "</body>",
-                                                  "</html>"};
+                                                  "</html>",
+                                                  "<br />",
+                                                  " = ",
+                                                  "=\"\"",
+                                                  "<circle r=1 />"};
   return tokens;
 }
 
@@ -211,7 +215,7 @@ TEST(DifferentialTest, EveryShortTokenStringUnderEveryOptionSet) {
   for (unsigned mask = 0; mask <= kAll; ++mask) masks.push_back(mask);
   for (const unsigned extras :
        {unsigned{kComments}, unsigned{kReferences}, unsigned{kDefaults}, unsigned{kMetaCharset},
-        unsigned{kEndTags}, kComments | kReferences, kMax & ~kAll}) {
+        unsigned{kEndTags}, unsigned{kTidy}, kComments | kReferences, kMax & ~kAll}) {
     masks.push_back(extras);
     masks.push_back(kAll | extras);
   }

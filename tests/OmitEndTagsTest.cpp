@@ -78,6 +78,8 @@ TEST(OmitEndTagsTest, EndTagsThatStay) {
       stays("</body> before a comment", "<body>a</body><!-- c -->"),
       stays("a byte above 127 in it", "<ul><li>a</li \xA0><li>b</ul>"),
       stays("</body> before more content", "<body>a</body>b"),
+      stays("</html> before the body: whitespace after it goes to the body",
+            "<head></head></html>\n"),
   };
   ExpectCompressCases(cases);
 }

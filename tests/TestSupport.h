@@ -30,9 +30,10 @@ enum : unsigned {
   kDefaults = 512,
   kMetaCharset = 1024,
   kEndTags = 2048,
+  kTidy = 4096,
   kNone = 0,
   kAll = 127,   // the seven
-  kMax = 4095,  // the seven and the extras
+  kMax = 8191,  // the seven and the extras
 };
 
 inline void ApplyOptions(THTMLCompressor& compressor, unsigned mask) {
@@ -49,6 +50,7 @@ inline void ApplyOptions(THTMLCompressor& compressor, unsigned mask) {
   compressor.SetDefaults(o.defaults);
   compressor.SetMetaCharset(o.meta_charset);
   compressor.SetEndTags(o.end_tags);
+  compressor.SetTidy(o.tidy);
 }
 
 // A whole Compress of `input` by the engine with the options of `mask`.
@@ -107,6 +109,10 @@ inline std::string EngineCallByCall(std::string_view input, unsigned mask) {
     ConvertCenteredParagraphs(state, "<p align=\"center\">", "<center>", "</p>", "</center>");
   }
   // Each extra with a reading of its own.
+  if (o.tidy) {
+    Outline outline = BuildOutline(state.Text(), true);
+    TidyMarkup(state, outline);
+  }
   if (o.comments) {
     Outline outline = BuildOutline(state.Text());
     RemoveComments(state, outline);

@@ -74,6 +74,13 @@ void ConvertCenteredParagraphs(WorkingState& state, std::string_view OpenTag,
                                std::string_view OpenReplacement, std::string_view CloseTag,
                                std::string_view CloseReplacement);
 
+// The Tidy option: removes what the outline (made for the extras) lists in
+// Outline::tidy: whitespace, "/" and '=""' inside tags that the tokenizer
+// reads past, and all but the first byte of each run of whitespace in
+// text outside pre and listing; then moves every other place of the
+// outline that the extras after it read.
+void TidyMarkup(WorkingState& state, Outline& outline);
+
 // The Comments option: removes the comments the outline marks
 // Span::plain_comment. `outline` must have been made from the text as it
 // is now; its text runs, if listed, are kept up to date for

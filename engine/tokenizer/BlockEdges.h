@@ -88,6 +88,9 @@ class BlockEdges {
   // Whether a select may be open here, where a browser drops most tags.
   bool InSelect() const { return selects_ > 0; }
   bool InTemplate() const { return templates_ > 0; }
+  // Whether the page's content has begun (convention 3): the tree builder
+  // reads the body.
+  bool ContentBegun() const { return !prologue_; }
   // Whether a rule had to decide without looking at the elements open
   // deeper than the 256 nearest: what is open is not known from then on.
   bool Lost() const { return lost_; }

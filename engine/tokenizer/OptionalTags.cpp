@@ -245,7 +245,7 @@ void OptionalTags::StartTag(std::size_t at, TagName id, std::string_view name, b
 }
 
 void OptionalTags::EndTag(std::size_t at, std::size_t end, TagName id, std::string_view name,
-                          bool closed, bool in_select) {
+                          bool closed, bool in_select, bool in_body) {
   if (pending_.valid && pending_.end == at) {
     const bool goes =
         pending_.id == kP ? closed && PopsThroughParagraph(id) : Follows(id, false, closed);
@@ -253,7 +253,7 @@ void OptionalTags::EndTag(std::size_t at, std::size_t end, TagName id, std::stri
   }
   pending_.valid = false;
   const bool ascii = Ascii(at, end);
-  if ((id == kBody || id == kHtml) && !in_select && ascii) {
+  if ((id == kBody || id == kHtml) && !in_select && in_body && ascii) {
     closing_.emplace_back(at, end);
   } else {
     closing_.clear();

@@ -179,11 +179,15 @@ struct Outline {
   // And the end tags that the browser reads the same without
   // (OptionalTags.h), as [begin, end) in order.
   std::vector<std::pair<std::int64_t, std::int64_t>> optional_end_tags;
+  // And what the Tidy extra removes, as [begin, end) in order: bytes inside
+  // tags (TagTidying.h), and all but the first byte of each run of
+  // whitespace in text, outside pre and listing and outside SVG and MathML.
+  std::vector<std::pair<std::int64_t, std::int64_t>> tidy;
 };
 
 // Tokenizes `text` and lists its spans, with room for the cursors of every
-// pass; `for_extras`, also Outline::text_runs, attribute_tags and
-// optional_end_tags.
+// pass; `for_extras`, also Outline::text_runs, attribute_tags,
+// optional_end_tags and tidy.
 // Throws std::bad_alloc.
 Outline BuildOutline(std::string_view text, bool for_extras = false);
 

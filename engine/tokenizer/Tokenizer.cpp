@@ -38,6 +38,7 @@
 #include "PlainValue.h"
 #include "TagNames.h"
 #include "TagScanner.h"
+#include "TagTidying.h"
 
 namespace velmar {
 namespace {
@@ -279,6 +280,8 @@ class OutlineBuilder {
   // keeps its names.
   std::size_t RestOfPageWhole(std::size_t from) {
     if (for_extras_) optional_.Other();
+    auto& tidy = outline_.tidy;
+    while (!tidy.empty() && tidy.back().second > static_cast<std::int64_t>(from)) tidy.pop_back();
     KeepOpenPairs();
     edges_.Content();
     return Add(Span::kMarkup, from, text_.size());
@@ -467,6 +470,11 @@ class OutlineBuilder {
     // of them, not the tag's own "<": no edge can be told there.
     const unsigned char own = false_tag_starts_.empty() ? 0 : Span::kJoinsAfter;
     sides |= own;
+    if (for_extras_ && text_[end - 1] == '>') {
+      const bool start = text_[at + 1] != '/';
+      TidyTag(text_, at, end, start && slash_counts_, outline_.tidy);
+    }
+    slash_counts_ = false;
     if (sides != 0 && !table && edges_.DeferTag(at, end, sides, own)) {
       // Most tags in tables: their sides join only if the table moves
       // something out, known once it closes.
@@ -510,6 +518,7 @@ class OutlineBuilder {
       }
       const bool words =
           std::any_of(text.begin(), text.end(), [](char c) { return !IsHtmlWhitespace(c); });
+      if (foreign_.empty() && !WhitespaceShows()) TidyText(begin, text);
       if (foreign_.empty()) {
         optional_.Text(words, active_.Waiting());
       } else {
@@ -526,6 +535,31 @@ class OutlineBuilder {
       }
     }
     edges_.Text(text);
+  }
+
+  // Whether an element whose whitespace shows (pre, listing) is open.
+  bool WhitespaceShows() const {
+    return std::any_of(open_.begin(), open_.end(), [&](const Open& open) {
+      return (outline_.spans[open.span].element & Span::kWhitespaceShows) != 0;
+    });
+  }
+
+  // For the Tidy extra: a run of whitespace in the text at `begin` keeps its
+  // first byte.
+  void TidyText(std::int64_t begin, std::string_view text) {
+    for (std::size_t k = 0; k < text.size();) {
+      if (!IsHtmlWhitespace(text[k])) {
+        ++k;
+        continue;
+      }
+      std::size_t run_end = k + 1;
+      while (run_end < text.size() && IsHtmlWhitespace(text[run_end])) ++run_end;
+      if (run_end > k + 1) {
+        outline_.tidy.emplace_back(begin + static_cast<std::int64_t>(k + 1),
+                                   begin + static_cast<std::int64_t>(run_end));
+      }
+      k = run_end;
+    }
   }
 
   // The sides of an HTML tag of a block element that join for the elements
@@ -590,6 +624,7 @@ class OutlineBuilder {
         edges_.Content();
         OpenElementSpans(at, end, name, id);
         // No HTML element's: a block name here makes no edge.
+        slash_counts_ = true;
         FinishTag(at, end, Has(id, kBlock) ? Span::kJoinsBefore | Span::kJoinsAfter : 0, false);
         if (!SelfClosing(at, end)) {
           // The namespace of the element it is in; <svg> is SVG's in
@@ -650,6 +685,7 @@ class OutlineBuilder {
       return RestOfPageWhole(end);
     }
     if (id == TagName::kSvg || id == TagName::kMath) {
+      slash_counts_ = true;
       FinishTag(at, end, sides, false);
       if (!SelfClosing(at, end)) {
         foreign_.push_back({std::string(NameOf(id)), id == TagName::kSvg, false});
@@ -867,7 +903,8 @@ class OutlineBuilder {
       if (for_extras_) {
         if (island == kNotFound && foreign_.empty() && !edges_.InTemplate() && !edges_.Lost() &&
             id != TagName::kTemplate) {
-          optional_.EndTag(at, end, id, name, edges_.Closed(), edges_.InSelect());
+          optional_.EndTag(at, end, id, name, edges_.Closed(), edges_.InSelect(),
+                           edges_.ContentBegun());
         } else {
           optional_.Other();
         }
@@ -1132,6 +1169,7 @@ class OutlineBuilder {
   BlockEdges edges_;
   // The end tags that may go, for the extras only.
   OptionalTags optional_;
+  bool slash_counts_ = false;  // the tag being finished is SVG's or MathML's
   ActiveFormatting active_{edges_};
   bool join_next_ = false;  // whitespace alone since the last tag, where elements waited
   std::vector<Open> open_;

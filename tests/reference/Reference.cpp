@@ -598,6 +598,7 @@ Options Options::FromMask(unsigned mask) {
   o.defaults = mask & 512;
   o.meta_charset = mask & 1024;
   o.end_tags = mask & 2048;
+  o.tidy = mask & 4096;
   return o;
 }
 
@@ -618,6 +619,7 @@ std::string Options::Describe() const {
   add(defaults, "Defaults");
   add(meta_charset, "MetaCharset");
   add(end_tags, "EndTags");
+  add(tidy, "Tidy");
   return names.empty() ? "none" : names;
 }
 
@@ -683,6 +685,7 @@ std::string CompressPasses(std::string_view document, const Options& o) {
     ConvertCenteredParagraphs(text, "<p align=center>", "<center>", "</p>", "</center>");
     ConvertCenteredParagraphs(text, "<p align=\"center\">", "<center>", "</p>", "</center>");
   }
+  if (o.tidy) TidyMarkup(text);
   if (o.comments) RemoveComments(text);
   if (o.references) DecodeReferences(text);
   if (o.defaults) RemoveDefaults(text);
@@ -1058,9 +1061,14 @@ void ShortenMetaCharset(std::string& text) {
 
 namespace velmar::reference {
 
-void OmitEndTags(std::string& text) {
+namespace {
+
+// Removes `listed` ([begin, end), in order) from `text`, from the place
+// ChangesFrom allows.
+void RemoveListed(std::string& text,
+                  const std::vector<std::pair<std::int64_t, std::int64_t>>& listed) {
   std::vector<std::pair<std::size_t, std::size_t>> tags;
-  for (const auto& [begin, end] : BuildOutline(text, true).optional_end_tags) {
+  for (const auto& [begin, end] : listed) {
     tags.emplace_back(static_cast<std::size_t>(begin), static_cast<std::size_t>(end));
   }
   const auto omit_from = [&](std::size_t first) {
@@ -1074,5 +1082,13 @@ void OmitEndTags(std::string& text) {
   if (const std::size_t first = ChangesFrom(text, result); first > 0) result = omit_from(first);
   text = std::move(result);
 }
+
+}  // namespace
+
+void OmitEndTags(std::string& text) {
+  RemoveListed(text, BuildOutline(text, true).optional_end_tags);
+}
+
+void TidyMarkup(std::string& text) { RemoveListed(text, BuildOutline(text, true).tidy); }
 
 }  // namespace velmar::reference

@@ -26,6 +26,7 @@ struct Options {
   bool defaults = false;
   bool meta_charset = false;
   bool end_tags = false;
+  bool tidy = false;
 
   // Bit k of `mask` sets the k-th option of the order above.
   static Options FromMask(unsigned mask);
@@ -59,6 +60,8 @@ void RemoveDefaults(std::string& text);
 void ShortenMetaCharset(std::string& text);
 // The EndTags extra: the end tags the tokenizer finds optional removed.
 void OmitEndTags(std::string& text);
+// The Tidy extra: what the tokenizer lists for it removed.
+void TidyMarkup(std::string& text);
 void ConvertCenteredParagraphs(std::string& text, std::string_view open_tag,
                                std::string_view open_replacement, std::string_view close_tag,
                                std::string_view close_replacement);

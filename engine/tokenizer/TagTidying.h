@@ -1,0 +1,80 @@
+// What the Tidy extra removes inside a tag: bytes that the tokenizer reads
+// past without a trace (HTML Living Standard, 13.2.5.32 to 13.2.5.42).
+//
+//   <a  href = "x"   title="" >   ->   <a href="x" title>
+//   <br />  <img src="a.png"/>    ->   <br>  <img src="a.png">
+//
+// Conventions:
+//  1. Between attributes, a run of whitespace and "/" shrinks to its first
+//     byte, which keeps them apart (after a quoted value, nothing between
+//     stays nothing).
+//  2. Whitespace around "=" goes; so does '=""' (or "=''"), an empty
+//     value reading as no value, where the byte after it parts the name
+//     from what follows.
+//  3. Before ">" everything goes in an HTML start tag and in any end tag,
+//     whose self-closing "/" a browser ignores; in SVG and MathML (and
+//     for <svg> and <math> themselves) a "/" right before ">" closes the
+//     element and stays, with one blank before it where it follows an
+//     unquoted value, which it would join.
+//  4. Quoted values are never touched; the tag is closed by ">" (TagScanner
+//     found its end).
+
+#ifndef VELMAR_ENGINE_TOKENIZER_TAGTIDYING_H_
+#define VELMAR_ENGINE_TOKENIZER_TAGTIDYING_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "Attributes.h"
+#include "ByteClasses.h"
+
+namespace velmar {
+
+// Appends to `out`, in order, the ranges [begin, end) of the tag [at, end)
+// of `text` that Tidy removes; `keeps_slash` for a start tag whose
+// self-closing "/" counts (convention 3).
+inline void TidyTag(std::string_view text, std::size_t at, std::size_t end, bool keeps_slash,
+                    std::vector<std::pair<std::int64_t, std::int64_t>>& out) {
+  const auto remove = [&](std::size_t begin, std::size_t stop) {
+    if (begin < stop)
+      out.emplace_back(static_cast<std::int64_t>(begin), static_cast<std::int64_t>(stop));
+  };
+  const auto skip_blanks = [&](std::size_t pos) {
+    while (pos < end && IsHtmlWhitespace(text[pos])) ++pos;
+    return pos;
+  };
+  AttributeReader reader(text, at, end);
+  std::size_t previous_end = reader.position();
+  bool after_unquoted = false;
+  for (Attribute attribute; reader.Next(attribute);) {
+    remove(previous_end + 1, attribute.begin);  // convention 1
+    const std::size_t name_end = attribute.begin + attribute.name.size();
+    if (attribute.end > name_end) {  // a value follows an "="
+      const std::size_t equals = skip_blanks(name_end);
+      const char next = text[attribute.end];
+      if (attribute.quoted && attribute.value.empty() &&
+          (IsHtmlWhitespace(next) || next == '/' || next == '>')) {
+        remove(name_end, attribute.end);
+      } else {
+        remove(name_end, equals);
+        remove(equals + 1, skip_blanks(equals + 1));
+      }
+    }
+    previous_end = attribute.end;
+    after_unquoted = !attribute.quoted && !attribute.value.empty();
+  }
+  const std::size_t close = end - 1;  // the ">"
+  if (keeps_slash && close > previous_end && text[close - 1] == '/') {
+    const bool blank_before = close - 1 > previous_end && IsHtmlWhitespace(text[close - 2]);
+    remove(previous_end + (after_unquoted && blank_before ? 1 : 0), close - 1);
+  } else {
+    remove(previous_end, close);
+  }
+}
+
+}  // namespace velmar
+
+#endif  // VELMAR_ENGINE_TOKENIZER_TAGTIDYING_H_

@@ -1,0 +1,56 @@
+// The Tidy extra: what goes inside tags and in text, and what stays
+// because a browser would read it otherwise.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TestSupport.h"
+
+namespace velmar::testing {
+namespace {
+
+TEST(TidyMarkupTest, WhatGoes) {
+  const CompressCase cases[] = {
+      {"whitespace between attributes and before >", "<a  href=\"x\"\t\ttitle=y\n>", kTidy,
+       "<a href=\"x\"\ttitle=y>"},
+      {"whitespace around =", "<a href = \"x\" id =y>", kTidy, "<a href=\"x\" id=y>"},
+      {"an empty value", "<input disabled=\"\" value='' type=text>", kTidy,
+       "<input disabled value type=text>"},
+      {"an empty value before the end", "<input disabled=\"\" >", kTidy, "<input disabled>"},
+      {"the / of an HTML tag", "<br /><img src=\"a.png\"/><div/><hr/ >", kTidy,
+       "<br><img src=\"a.png\"><div><hr>"},
+      {"an end tag", "</div >", kTidy, "</div>"},
+      {"runs of whitespace in text", "a \t b\t\tc\r\n\r\nd", kTidy, "a b\tc\rd"},
+      {"SVG keeps its /", "<svg><circle r=\"1\" /><path d=\"\"  /></svg>", kTidy,
+       "<svg><circle r=\"1\"/><path d/></svg>"},
+      {"MathML's glyph keeps its /", "<math><mi><mglyph  /></mi></math>", kTidy,
+       "<math><mi><mglyph/></mi></math>"},
+      {"with every option and extra", "<p class = \"a\" >x\t\ty<br /></p>", kMax,
+       "<p class=a>x\ty<br></p>"},
+      {"off unless named", "<br />", kAll, "<br />"},
+  };
+  ExpectCompressCases(cases);
+}
+
+TEST(TidyMarkupTest, WhatStays) {
+  const auto stays = [](const char* name, const char* page) {
+    return CompressCase{name, page, kTidy, page};
+  };
+  const CompressCase cases[] = {
+      stays("one blank", "<a href=x title=y>a b</a>"),
+      stays("quoted values", "<a title=\"a   b\" alt=' '>"),
+      stays("an empty value right before a name", "<a x=\"\"y=1>"),
+      stays("the / of an unquoted value", "<a href=x/>"),
+      stays("a / that would join an unquoted value in SVG", "<svg><circle r=1 /></svg>"),
+      stays("<svg/> itself", "<svg/>"),
+      stays("pre and listing", "<pre>a   b\n\n</pre><listing>a  b</listing>"),
+      stays("text in SVG", "<svg><text>a   b</text></svg>"),
+      stays("script, style and textarea", "<script>a   b</script><textarea>a  b</textarea>"),
+      stays("comments", "<!-- a   b -->"),
+  };
+  ExpectCompressCases(cases);
+}
+
+}  // namespace
+}  // namespace velmar::testing
