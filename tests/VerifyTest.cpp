@@ -155,6 +155,22 @@ TEST(VerifyTest, ExtrasChangeOnlyWhatTheyMayWhenAllowed) {
   }
 }
 
+// Whether a <table> closes a p depends on the document's mode: the
+// verifier does not take the parser's word for it where the doctype does
+// not rule quirks mode out (the parser reads HTML 4.0 Transitional without
+// a system identifier as no-quirks; browsers read it as quirks).
+TEST(VerifyTest, BothModesWhereTheDoctypeLeavesThemOpen) {
+  const std::string html4 = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">";
+  const std::string ended = "<p>a</p><table><tr><td>b</table>";
+  const std::string open = "<p>a<table><tr><td>b</table>";
+  const std::optional<Difference> difference = Compare(html4 + ended, html4 + open);
+  ASSERT_TRUE(difference);
+  EXPECT_NE(difference->what.find("in quirks mode"), std::string::npos) << difference->what;
+  EXPECT_FALSE(Compare("<!DOCTYPE html>" + ended, "<!DOCTYPE html>" + open));
+  EXPECT_TRUE(Compare(ended, open));  // no doctype: quirks mode
+  EXPECT_FALSE(Compare(html4 + ended, html4 + ended));
+}
+
 std::string Repeated(const std::string& piece, std::size_t times) {
   std::string text;
   text.reserve(piece.size() * times);

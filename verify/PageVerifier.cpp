@@ -28,12 +28,16 @@
 #include <initializer_list>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Decoding.h"
 #include "EndTags.h"
+#include "OptionalTags.h"
+#include "Outline.h"
 #include "PageShape.h"
 #include "Reading.h"
 
@@ -310,6 +314,56 @@ std::optional<Difference> Read(std::string_view page_text, const Budget& budget,
   return std::nullopt;
 }
 
+// Two decoded pages read and compared.
+std::optional<Difference> CompareTexts(std::string_view text, std::string_view compressed_text,
+                                       const Budget& budget, const Allowances& allowances) {
+  Reading before;
+  Reading after;
+  if (std::optional<Difference> failure = Read(text, budget, allowances, before)) return failure;
+  if (std::optional<Difference> failure = Read(compressed_text, budget, allowances, after)) {
+    if (failure->has_position) failure->what += " after compression";
+    return failure;
+  }
+  const std::vector<Item>& was = before.items;
+  const std::vector<Item>& is = after.items;
+  const std::size_t common = std::min(was.size(), is.size());
+  for (std::size_t k = 0; k < common; ++k) {
+    if (!Same(before, was[k], after, is[k])) {
+      return At(Describe(before, was[k], after, is[k]), was[k]);
+    }
+  }
+  if (was.size() > common) return At("content lost", was[common]);
+  if (is.size() > common) {
+    return was.empty() ? Difference{"content appears", 1, 1} : At("content appears", was.back());
+  }
+  return std::nullopt;
+}
+
+// The doctype token that decides the page's mode (the first token but
+// whitespace and comments), as [begin, end), or none.
+std::optional<std::pair<std::size_t, std::size_t>> DecidingDoctype(std::string_view text) {
+  for (const Span& span : BuildOutline(text).spans) {
+    if (span.kind != Span::kTag || text[static_cast<std::size_t>(span.begin) + 1] != '!') continue;
+    if (span.sides != 0) return std::nullopt;  // after content: ignored
+    return std::pair{static_cast<std::size_t>(span.begin), static_cast<std::size_t>(span.end)};
+  }
+  return std::nullopt;
+}
+
+// `text` with its doctype [begin, end) replaced by one of the same length,
+// where it can be, that puts a parser in quirks mode or in no-quirks mode.
+std::string WithDoctype(std::string_view text, std::pair<std::size_t, std::size_t> doctype,
+                        bool quirks) {
+  std::string replacement = quirks ? "<!DOCTYPE x" : "<!DOCTYPE html";
+  const std::size_t length = doctype.second - doctype.first;
+  if (replacement.size() + 1 < length) replacement.append(length - replacement.size() - 1, ' ');
+  replacement += '>';
+  std::string result(text.substr(0, doctype.first));
+  result += replacement;
+  result += text.substr(doctype.second);
+  return result;
+}
+
 }  // namespace
 
 std::optional<Difference> Compare(std::string_view original, std::string_view compressed) {
@@ -324,34 +378,34 @@ std::optional<Difference> Compare(std::string_view original, std::string_view co
 std::optional<Difference> Compare(std::string_view original, std::string_view compressed,
                                   const Budget& budget, const Allowances& allowances) {
   try {
-    Reading before;
-    Reading after;
-    {
-      const Decoded text = DecodeForParser(original);
-      const Decoded compressed_text = DecodeForParser(compressed);
-      if (text.encoding != compressed_text.encoding) {
-        return Difference{
-            Join({"read as ", compressed_text.encoding, " instead of ", text.encoding}), 1, 1};
-      }
-      if (std::optional<Difference> failure = Read(text.text, budget, allowances, before))
-        return failure;
-      if (std::optional<Difference> failure =
-              Read(compressed_text.text, budget, allowances, after)) {
-        if (failure->has_position) failure->what += " after compression";
-        return failure;
-      }
+    const Decoded text = DecodeForParser(original);
+    const Decoded compressed_text = DecodeForParser(compressed);
+    if (text.encoding != compressed_text.encoding) {
+      return Difference{Join({"read as ", compressed_text.encoding, " instead of ", text.encoding}),
+                        1, 1};
     }
-    const std::vector<Item>& was = before.items;
-    const std::vector<Item>& is = after.items;
-    const std::size_t common = std::min(was.size(), is.size());
-    for (std::size_t k = 0; k < common; ++k) {
-      if (!Same(before, was[k], after, is[k])) {
-        return At(Describe(before, was[k], after, is[k]), was[k]);
-      }
+    if (std::optional<Difference> difference =
+            CompareTexts(text.text, compressed_text.text, budget, allowances)) {
+      return difference;
     }
-    if (was.size() > common) return At("content lost", was[common]);
-    if (is.size() > common) {
-      return was.empty() ? Difference{"content appears", 1, 1} : At("content appears", was.back());
+    // The parser's mode, which decides whether a <table> closes a p, is
+    // the browser's only for the doctypes known to rule quirks mode out
+    // (a missing doctype is quirks for every parser): for any other, the
+    // pages must read the same both ways.
+    const auto doctype = DecidingDoctype(text.text);
+    if (!doctype ||
+        RulesOutQuirks(text.text.substr(doctype->first, doctype->second - doctype->first))) {
+      return std::nullopt;
+    }
+    const auto compressed_doctype = DecidingDoctype(compressed_text.text);
+    if (!compressed_doctype) return Difference{"doctype lost", 1, 1};
+    for (const bool quirks : {true, false}) {
+      const std::string before = WithDoctype(text.text, *doctype, quirks);
+      const std::string after = WithDoctype(compressed_text.text, *compressed_doctype, quirks);
+      if (std::optional<Difference> difference = CompareTexts(before, after, budget, allowances)) {
+        difference->what += quirks ? " in quirks mode" : " in no-quirks mode";
+        return difference;
+      }
     }
     return std::nullopt;
   } catch (const std::bad_alloc&) {

@@ -51,6 +51,7 @@ inline void TidyTag(std::string_view text, std::size_t at, std::size_t end, bool
   bool after_unquoted = false;
   for (Attribute attribute; reader.Next(attribute);) {
     remove(previous_end + 1, attribute.begin);  // convention 1
+    if (attribute.end >= end) return;           // not the tag TagScanner read: leave it
     const std::size_t name_end = attribute.begin + attribute.name.size();
     if (attribute.end > name_end) {  // a value follows an "="
       const std::size_t equals = skip_blanks(name_end);

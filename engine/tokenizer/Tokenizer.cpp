@@ -470,11 +470,12 @@ class OutlineBuilder {
     // of them, not the tag's own "<": no edge can be told there.
     const unsigned char own = false_tag_starts_.empty() ? 0 : Span::kJoinsAfter;
     sides |= own;
-    if (for_extras_ && text_[end - 1] == '>') {
+    if (for_extras_ && tag_closed_) {
       const bool start = text_[at + 1] != '/';
       TidyTag(text_, at, end, start && slash_counts_, outline_.tidy);
     }
     slash_counts_ = false;
+    tag_closed_ = false;
     if (sides != 0 && !table && edges_.DeferTag(at, end, sides, own)) {
       // Most tags in tables: their sides join only if the table moves
       // something out, known once it closes.
@@ -589,6 +590,7 @@ class OutlineBuilder {
     TagScanner scanner;
     bool closed = false;
     const std::size_t end = ReadTag(at, scanner, closed);
+    tag_closed_ = closed;
     if (!closed) {
       if (for_extras_) optional_.Other();
       FinishTag(at, end, 0, false);
@@ -833,6 +835,7 @@ class OutlineBuilder {
     TagScanner scanner;
     bool closed = false;
     const std::size_t end = ReadTag(at, scanner, closed);
+    tag_closed_ = closed;
     if (!closed) {
       // The page ends in the tag: whole, since what follows its name
       // decides whether a text element's text takes it as text ("</style"
@@ -1170,6 +1173,7 @@ class OutlineBuilder {
   // The end tags that may go, for the extras only.
   OptionalTags optional_;
   bool slash_counts_ = false;  // the tag being finished is SVG's or MathML's
+  bool tag_closed_ = false;    // and ends with its ">"
   ActiveFormatting active_{edges_};
   bool join_next_ = false;  // whitespace alone since the last tag, where elements waited
   std::vector<Open> open_;
