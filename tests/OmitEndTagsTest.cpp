@@ -50,7 +50,7 @@ TEST(OmitEndTagsTest, EndTagsThatGo) {
 // The tree would differ without them.
 TEST(OmitEndTagsTest, EndTagsThatStay) {
   const auto stays = [](const char* name, const char* page) {
-    return CompressCase{name, page, kEndTags, page};
+    return Unchanged(name, page, kEndTags);
   };
   const CompressCase cases[] = {
       stays("</p> before text", "<p>a</p>b"),

@@ -50,7 +50,7 @@ TEST(RemoveDefaultsTest, DefaultsGo) {
 // is no HTML start tag of these elements.
 TEST(RemoveDefaultsTest, AttributesThatStay) {
   const auto stays = [](const char* name, const char* page) {
-    return CompressCase{name, page, kDefaults, page};
+    return Unchanged(name, page, kDefaults);
   };
   const CompressCase cases[] = {
       stays("module", "<script type=module></script>"),

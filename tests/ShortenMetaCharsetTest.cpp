@@ -34,7 +34,7 @@ TEST(ShortenMetaCharsetTest, LongFormBecomesShort) {
 
 TEST(ShortenMetaCharsetTest, OtherMetasStay) {
   const auto stays = [](const char* name, const char* page) {
-    return CompressCase{name, page, kMetaCharset, page};
+    return Unchanged(name, page, kMetaCharset);
   };
   const CompressCase cases[] = {
       stays("a third attribute",

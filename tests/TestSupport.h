@@ -195,6 +195,11 @@ struct CompressCase {
   std::string expected;
 };
 
+// A row whose page the options leave as it is.
+inline CompressCase Unchanged(const char* name, const char* page, unsigned mask) {
+  return CompressCase{name, page, mask, page};
+}
+
 // Checks every row against the engine and against the reference.
 inline void ExpectCompressCases(std::span<const CompressCase> cases) {
   for (const CompressCase& c : cases) {

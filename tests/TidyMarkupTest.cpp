@@ -35,7 +35,7 @@ TEST(TidyMarkupTest, WhatGoes) {
 
 TEST(TidyMarkupTest, WhatStays) {
   const auto stays = [](const char* name, const char* page) {
-    return CompressCase{name, page, kTidy, page};
+    return Unchanged(name, page, kTidy);
   };
   const CompressCase cases[] = {
       stays("one blank", "<a href=x title=y>a b</a>"),

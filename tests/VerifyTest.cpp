@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,7 @@ TEST(VerifyTest, PagesThatReadTheSame) {
        "<iframe></iframe><style></style>"},
       // Gumbo leaves <g> open at "</g >"; a browser does not.
       {"an end tag in SVG with a blank", "<svg><g></g ><rect/></svg>", "<svg><g></g><rect/></svg>"},
+      {"the same for a block's name", "<math><html></html\n>t", "<math><html></html>t"},
   };
   for (const PagePair& c : cases) {
     SCOPED_TRACE(c.name);
@@ -100,37 +102,38 @@ TEST(VerifyTest, PagesThatDoNotReadTheSame) {
   }
 }
 
+// A pair of pages that read the same only with an extra's allowance, or
+// not even with it.
+struct AllowedCase {
+  const char* name;
+  std::string original;
+  std::string compressed;
+  bool same;  // with the allowance
+};
+
+void ExpectAllowed(std::span<const AllowedCase> cases, const Allowances& allowances) {
+  for (const AllowedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(!Compare(c.original, c.compressed, allowances), c.same);
+    EXPECT_TRUE(Compare(c.original, c.compressed));  // never without it
+  }
+}
+
 // With the Comments extra, exactly the comments it removes may go.
 TEST(VerifyTest, PlainCommentsMayGoWhenAllowed) {
-  const Allowances comments_go{.plain_comments_go = true};
-  const struct {
-    const char* name;
-    std::string original;
-    std::string compressed;
-    bool same;
-  } cases[] = {
+  const AllowedCase cases[] = {
       {"between words", "a<!-- x -->b", "ab", true},
       {"in pre", "<pre>a<!-- x -->\nb</pre>", "<pre>a\nb</pre>", true},
       {"in pre, text changed", "<pre>a<!-- x -->b</pre>", "<pre>a b</pre>", false},
       {"conditional", "a<!--[if IE]>x<![endif]-->b", "ab", false},
       {"server-side include", "<!--#include file=x -->", "", false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(!Compare(c.original, c.compressed, comments_go), c.same);
-    EXPECT_TRUE(Compare(c.original, c.compressed));  // never without the extra
-  }
+  ExpectAllowed(cases, Allowances{.plain_comments_go = true});
 }
 
 // With Defaults and MetaCharset, exactly what they change may differ.
 TEST(VerifyTest, ExtrasChangeOnlyWhatTheyMayWhenAllowed) {
-  const Allowances extras{.defaults_go = true, .meta_charset_short = true};
-  const struct {
-    const char* name;
-    std::string original;
-    std::string compressed;
-    bool same;
-  } cases[] = {
+  const AllowedCase cases[] = {
       {"script type", "<script type=text/javascript>a()</script>", "<script>a()</script>", true},
       {"style and link type", "<style type=text/css></style><link type=text/css href=a>",
        "<style></style><link href=a>", true},
@@ -148,11 +151,7 @@ TEST(VerifyTest, ExtrasChangeOnlyWhatTheyMayWhenAllowed) {
       {"meta, a third attribute", "<meta id=m http-equiv=Content-Type content=\"charset=utf-8\">",
        "<meta charset=utf-8>", false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(!Compare(c.original, c.compressed, extras), c.same);
-    EXPECT_TRUE(Compare(c.original, c.compressed));  // never without the extras
-  }
+  ExpectAllowed(cases, Allowances{.defaults_go = true, .meta_charset_short = true});
 }
 
 // Whether a <table> closes a p depends on the document's mode: the

@@ -13,11 +13,15 @@ namespace velmar::verify {
 std::string_view CutEndTags(std::string_view text, std::string& storage) {
   const Outline outline = BuildOutline(text);
   // Where no end tag of the page's own can begin: markup, text content,
-  // inside other tags. These spans do not overlap, so in order of their
-  // beginning they are in order of their end too.
+  // inside other tags (a doctype's span included; but the span of a tag
+  // itself, which a block tag in SVG has, is where the tag begins). These
+  // spans do not overlap, so in order of their beginning they are in order
+  // of their end too.
   std::vector<std::pair<std::int64_t, std::int64_t>> outside;
   for (const Span& span : outline.spans) {
-    if (span.kind != Span::kElement) outside.emplace_back(span.begin, span.end);
+    const bool own_tag =
+        span.kind == Span::kTag && text[static_cast<std::size_t>(span.begin) + 1] != '!';
+    if (span.kind != Span::kElement && !own_tag) outside.emplace_back(span.begin, span.end);
   }
   std::size_t copied = 0;  // text before this is in storage
   bool cut = false;

@@ -49,6 +49,11 @@ inline bool MatchesAt(std::string_view text, std::size_t pos, std::string_view l
   return true;
 }
 
+// Whether `name`, in any letter case, is `lowered`.
+inline bool SameName(std::string_view name, std::string_view lowered) {
+  return name.size() == lowered.size() && MatchesAt(name, 0, lowered);
+}
+
 // Whether `text` begins with the bytes of a byte-order mark (UTF-8, UTF-16 or
 // UTF-32), which a browser takes for the page's encoding when they open
 // it: what a pass removes from the start of a page must not leave them

@@ -25,11 +25,6 @@
 
 namespace velmar {
 
-// Whether `name`, in any letter case, is `lowered`.
-inline bool SameName(std::string_view name, std::string_view lowered) {
-  return name.size() == lowered.size() && MatchesAt(name, 0, lowered);
-}
-
 // A JavaScript MIME type essence match: one of the standard's list, in any
 // letter case, nothing around it.
 inline bool IsJavaScriptEssence(std::string_view type) {

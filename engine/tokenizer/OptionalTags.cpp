@@ -3,6 +3,7 @@
 
 #include "OptionalTags.h"
 
+#include <algorithm>
 #include <array>
 
 #include "ByteClasses.h"
@@ -12,123 +13,52 @@ namespace {
 
 using enum TagName;
 
+template <std::size_t N>
+bool In(TagName id, const std::array<TagName, N>& names) {
+  return std::find(names.begin(), names.end(), id) != names.end();
+}
+
 // The tags of phrasing elements that are not special (13.2.4.1), so that a
 // start tag that closes li, dt, dd or p passes through them, and that no
 // end tag of theirs closes one of those: convention 2. <img> and <br> are
 // special but void: nothing stays open.
 bool IsPlainPhrasing(TagName id, std::string_view name, bool start) {
-  switch (id) {
-    case kA:
-    case kB:
-    case kBig:
-    case kCode:
-    case kEm:
-    case kFont:
-    case kI:
-    case kS:
-    case kSmall:
-    case kSpan:
-    case kStrike:
-    case kStrong:
-    case kSub:
-    case kSup:
-    case kTt:
-    case kU:
-    case kVar:
-      return true;
-    case kImg:
-    case kBr:
-      return start;
-    case kOther:
-      break;
-    default:
-      return false;
-  }
+  static constexpr std::array kPhrasing = {kA,   kB,   kBig,   kCode, kEm,     kFont,
+                                           kI,   kS,   kSmall, kSpan, kStrike, kStrong,
+                                           kSub, kSup, kTt,    kU,    kVar};
+  if (In(id, kPhrasing)) return true;
+  if (id == kImg || id == kBr) return start;
+  if (id != kOther) return false;
   static constexpr std::array<std::string_view, 13> kOthers = {
       "abbr", "acronym", "bdi",  "bdo", "cite", "data", "dfn",
       "kbd",  "label",   "mark", "q",   "samp", "time"};
   for (const std::string_view other : kOthers) {
-    if (name.size() == other.size() && MatchesAt(name, 0, other)) return true;
+    if (SameName(name, other)) return true;
   }
-  return start && name.size() == 3 && MatchesAt(name, 0, "wbr");
+  return start && SameName(name, "wbr");
 }
 
 // The start tags that close a p in button scope as </p> would (13.2.6.4.7),
 // among those the standard lets follow a p whose end tag is left out; but
 // <form> (ignored where a form is open) and <table> (not in quirks mode).
 bool ClosesParagraph(TagName id, std::string_view name) {
-  switch (id) {
-    case kAddress:
-    case kArticle:
-    case kAside:
-    case kBlockquote:
-    case kDetails:
-    case kDiv:
-    case kDl:
-    case kFieldset:
-    case kFigcaption:
-    case kFigure:
-    case kFooter:
-    case kH1:
-    case kH2:
-    case kH3:
-    case kH4:
-    case kH5:
-    case kH6:
-    case kHeader:
-    case kHgroup:
-    case kHr:
-    case kMain:
-    case kMenu:
-    case kNav:
-    case kOl:
-    case kP:
-    case kPre:
-    case kSection:
-    case kUl:
-      return true;
-    default:
-      return id == kOther && name.size() == 6 && MatchesAt(name, 0, "dialog");
-  }
+  static constexpr std::array kClosing = {
+      kAddress,  kArticle,    kAside,  kBlockquote, kDetails, kDiv,     kDl,
+      kFieldset, kFigcaption, kFigure, kFooter,     kH1,      kH2,      kH3,
+      kH4,       kH5,         kH6,     kHeader,     kHgroup,  kHr,      kMain,
+      kMenu,     kNav,        kOl,     kP,          kPre,     kSection, kUl};
+  return In(id, kClosing) || (id == kOther && SameName(name, "dialog"));
 }
 
 // The end tags that pop through an open p once they close their element:
 // "generate implied end tags" and pop to it.
 bool PopsThroughParagraph(TagName id) {
-  switch (id) {
-    case kAddress:
-    case kArticle:
-    case kAside:
-    case kBlockquote:
-    case kCenter:
-    case kDetails:
-    case kDir:
-    case kDiv:
-    case kDl:
-    case kFieldset:
-    case kFigcaption:
-    case kFigure:
-    case kFooter:
-    case kHeader:
-    case kHgroup:
-    case kListing:
-    case kMain:
-    case kMenu:
-    case kNav:
-    case kOl:
-    case kPre:
-    case kSection:
-    case kSummary:
-    case kUl:
-    case kLi:
-    case kDd:
-    case kDt:
-    case kTd:
-    case kTh:
-      return true;
-    default:
-      return false;
-  }
+  static constexpr std::array kPopping = {
+      kAddress, kArticle,  kAside,      kBlockquote, kCenter, kDetails, kDir,     kDiv,
+      kDl,      kFieldset, kFigcaption, kFigure,     kFooter, kHeader,  kHgroup,  kListing,
+      kMain,    kMenu,     kNav,        kOl,         kPre,    kSection, kSummary, kUl,
+      kLi,      kDd,       kDt,         kTd,         kTh};
+  return In(id, kPopping);
 }
 
 // Reads a quoted identifier of a doctype at `pos`; false where there is
@@ -141,10 +71,6 @@ bool QuotedIdentifier(std::string_view doctype, std::size_t& pos, std::string_vi
   identifier = doctype.substr(pos + 1, close - pos - 1);
   pos = close + 1;
   return true;
-}
-
-bool SameText(std::string_view text, std::string_view lowered) {
-  return text.size() == lowered.size() && MatchesAt(text, 0, lowered);
 }
 
 }  // namespace
@@ -186,7 +112,7 @@ bool RulesOutQuirks(std::string_view doctype) {
   skip_blanks(pos);
   if (pos + 1 != doctype.size() || doctype[pos] != '>') return false;
   if (has_system &&
-      SameText(system_id, "http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd")) {
+      SameName(system_id, "http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd")) {
     return false;
   }
   if (!has_public) return true;
@@ -194,11 +120,11 @@ bool RulesOutQuirks(std::string_view doctype) {
        {"-//w3c//dtd html 4.01//en", "-//w3c//dtd xhtml 1.0 strict//en",
         "-//w3c//dtd xhtml 1.1//en", "-//w3c//dtd xhtml 1.0 transitional//en",
         "-//w3c//dtd xhtml 1.0 frameset//en"}) {
-    if (SameText(public_id, known)) return true;
+    if (SameName(public_id, known)) return true;
   }
   // Limited quirks with a system identifier, quirks without.
-  return has_system && (SameText(public_id, "-//w3c//dtd html 4.01 transitional//en") ||
-                        SameText(public_id, "-//w3c//dtd html 4.01 frameset//en"));
+  return has_system && (SameName(public_id, "-//w3c//dtd html 4.01 transitional//en") ||
+                        SameName(public_id, "-//w3c//dtd html 4.01 frameset//en"));
 }
 
 void OptionalTags::Doctype(std::string_view doctype, bool first) {
