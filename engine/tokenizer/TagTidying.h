@@ -10,7 +10,9 @@
 //     stays nothing).
 //  2. Whitespace around "=" goes; so does '=""' (or "=''"), an empty
 //     value reading as no value, where the byte after it parts the name
-//     from what follows.
+//     from what follows. Quotes go, single or double, where the value
+//     reads the same without (PlainValue.h: not empty, no whitespace,
+//     quote, backquote, "=", "<" or ">", and whitespace or ">" after it).
 //  3. Before ">" everything goes in an HTML start tag and in any end tag,
 //     whose self-closing "/" a browser ignores; in SVG and MathML (and
 //     for <svg> and <math> themselves) a "/" right before ">" closes the
@@ -32,6 +34,18 @@
 #include "ByteClasses.h"
 
 namespace velmar {
+
+// Whether a quoted value reads the same unquoted, the byte after it apart.
+inline bool ReadsUnquoted(std::string_view value) {
+  if (value.empty()) return false;
+  for (const char c : value) {
+    if (IsHtmlWhitespace(c) || c == '"' || c == '\'' || c == '`' || c == '=' || c == '<' ||
+        c == '>') {
+      return false;
+    }
+  }
+  return true;
+}
 
 // Appends to `out`, in order, the ranges [begin, end) of the tag [at, end)
 // of `text` that Tidy removes; `keeps_slash` for a start tag whose
@@ -61,7 +75,14 @@ inline void TidyTag(std::string_view text, std::size_t at, std::size_t end, bool
         remove(name_end, attribute.end);
       } else {
         remove(name_end, equals);
-        remove(equals + 1, skip_blanks(equals + 1));
+        const std::size_t value = skip_blanks(equals + 1);
+        remove(equals + 1, value);
+        if (attribute.quoted && (IsHtmlWhitespace(next) || next == '>') &&
+            ReadsUnquoted(attribute.value)) {
+          remove(value, value + 1);
+          remove(attribute.end - 1, attribute.end);
+          attribute.quoted = false;
+        }
       }
     }
     previous_end = attribute.end;
