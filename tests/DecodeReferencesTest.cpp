@@ -24,6 +24,7 @@ TEST(DecodeReferencesTest, TheFiveCharactersInText) {
        "&nbsp;&copy;&#65;&#x41;&Amp;&lt"},
       {"unended or too long", "&#60 &#x; &#0000000060;", kReferences, "&#60 &#x; &#0000000060;"},
       {"at the end of the text", "a&lt;", kReferences, "a<"},
+      {"before a \"</\" that ends the text", "a &lt; &amp; b</", kReferences, "a < & b</"},
   };
   ExpectCompressCases(cases);
 }

@@ -55,6 +55,7 @@ TEST(TidyMarkupTest, WhatStays) {
       stays("text in SVG", "<svg><text>a   b</text></svg>"),
       stays("script, style and textarea", "<script>a   b</script><textarea>a  b</textarea>"),
       stays("comments", "<!-- a   b -->"),
+      {"text before a \"</\" that ends the page", "a  b  </", kTidy, "a b </"},
       stays("a tag the text ends in, on a \">\"", "<a  b=\"c  >"),
   };
   ExpectCompressCases(cases);

@@ -206,7 +206,10 @@ class OutlineBuilder {
       if (IsAsciiLetter(next)) {
         pos = StartTag(at);
       } else if (next == '/') {
-        if (at + 2 >= end) break;
+        if (at + 2 >= end) {
+          pos = at;  // "</" that ends the text is text, read once after the loop
+          break;
+        }
         if (IsAsciiLetter(text_[at + 2])) {
           pos = EndTag(at);
         } else if (text_[at + 2] == '>') {
