@@ -154,11 +154,11 @@ void THTMLCompressor::RunExtras(WorkingState& state) const {
     // up to date.
     Outline outline = BuildOutline(state.Text(), true);
     if (FTidy) TidyMarkup(state, outline);
+    if (FEndTags) OmitEndTags(state, outline);
     if (FComments) RemoveComments(state, outline);
     if (FReferences) DecodeReferences(state, outline);
     if (FDefaults) RemoveDefaults(state, outline);
     if (FMetaCharset) ShortenMetaCharset(state, outline);
-    if (FEndTags) OmitEndTags(state, outline);
   } catch (const std::bad_alloc&) {
   }
 }

@@ -45,8 +45,8 @@
 //
 // EXTRAS (each one is False after construction)
 //
-// Rewrites beyond the seven, which run after them, Tidy first and then in
-// the order of this list, over one
+// Rewrites beyond the seven, which run after them, Tidy and EndTags first
+// and then in the order of this list, over one
 // reading of the page the seven have left (when memory runs out for that
 // reading, the extras are left out and the seven's result stands):
 //

@@ -43,6 +43,9 @@ TEST(OmitEndTagsTest, EndTagsThatGo) {
       {"blanks between stay, and the end tags before them",
        "<ul>\n  <li>one</li>\n  <li>two</li>\n</ul>\n", kMax, "<ul> <li>one</li> <li>two</ul>"},
       {"off unless named", "<ul><li>a</li></ul>", kAll, "<ul><li>a</li></ul>"},
+      // EndTags judges the page before the comments go, as written.
+      {"a comment between, which goes after", "<ul><li>a</li><!-- c --><li>b</ul>",
+       kEndTags | kComments, "<ul><li>a</li><li>b</ul>"},
   };
   ExpectCompressCases(cases);
 }

@@ -113,6 +113,10 @@ inline std::string EngineCallByCall(std::string_view input, unsigned mask) {
     Outline outline = BuildOutline(state.Text(), true);
     TidyMarkup(state, outline);
   }
+  if (o.end_tags) {
+    Outline outline = BuildOutline(state.Text(), true);
+    OmitEndTags(state, outline);
+  }
   if (o.comments) {
     Outline outline = BuildOutline(state.Text());
     RemoveComments(state, outline);
@@ -129,7 +133,7 @@ inline std::string EngineCallByCall(std::string_view input, unsigned mask) {
     Outline outline = BuildOutline(state.Text(), true);
     ShortenMetaCharset(state, outline);
   }
-  if (o.end_tags) OmitEndTags(state, BuildOutline(state.Text(), true));
+
   buffer.resize(static_cast<std::size_t>(state.length));
   return buffer;
 }

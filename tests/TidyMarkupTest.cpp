@@ -55,7 +55,11 @@ TEST(TidyMarkupTest, WhatStays) {
       stays("text in SVG", "<svg><text>a   b</text></svg>"),
       stays("script, style and textarea", "<script>a   b</script><textarea>a  b</textarea>"),
       stays("comments", "<!-- a   b -->"),
-      {"text before a \"</\" that ends the page", "a  b  </", kTidy, "a b </"},
+      {"text before a \"</\" that ends the page", "a  b  </", kTidy, "a b  </"},
+      // Whether a comment may go is judged by the bytes it meets: a CR
+      // before it and an LF after it would make one line break of two.
+      {"the last two bytes before a comment and the first after it",
+       "a \t\r\n<!---->\n  b<!---->\r  \t\n", kTidy | kComments, "a \r\n\nb\r\t\n"},
       stays("a tag the text ends in, on a \">\"", "<a  b=\"c  >"),
   };
   ExpectCompressCases(cases);

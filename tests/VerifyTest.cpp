@@ -19,6 +19,8 @@ struct PagePair {
 };
 
 TEST(VerifyTest, PagesThatReadTheSame) {
+  std::string spans;
+  for (int k = 0; k < 100; ++k) spans += "<span>";
   const PagePair cases[] = {
       {"identical", "<p>Hello</p>", "<p>Hello</p>"},
       {"strong em strike", "<strong>a</strong> <em>b</em> <strike>c</strike>",
@@ -53,6 +55,8 @@ TEST(VerifyTest, PagesThatReadTheSame) {
       // Gumbo leaves <g> open at "</g >"; a browser does not.
       {"an end tag in SVG with a blank", "<svg><g></g ><rect/></svg>", "<svg><g></g><rect/></svg>"},
       {"the same for a block's name", "<math><html></html\n>t", "<math><html></html>t"},
+      // Whitespace at the end of the page, however deep in inline elements.
+      {"a line break at the end inside 100 inline elements", spans + "x\r", spans + "x"},
   };
   for (const PagePair& c : cases) {
     SCOPED_TRACE(c.name);

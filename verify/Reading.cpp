@@ -406,19 +406,28 @@ class Reader {
   // Convention 2: a gap at the start or end of a line is no gap. A browser
   // removes whitespace there (CSS Text 3, 4.1.2) also across the edges of
   // inline elements, comments and elements it does not draw; atomic inline
-  // elements such as <img> are content. The items are compacted in place:
-  // those kept lie before `kept`, those still to look at after `k`.
+  // elements such as <img> are content. Whether the items on each side of
+  // a place reach an edge is found for every place at once, one sweep each
+  // way, however deep the inline elements nest; the items are then
+  // compacted in place.
   void DropGapsAtEdges() {
     std::vector<Item>& items = reading_.items;
+    const std::size_t count = items.size();
+    // edge_before[k]: the items before k, looked at backwards, reach an
+    // edge; edge_after[k]: the items from k on do.
+    std::vector<char> edge_before(count + 1);
+    std::vector<char> edge_after(count + 1);
+    edge_before[0] = true;
+    for (std::size_t k = 0; k < count; ++k) {
+      edge_before[k + 1] = EdgeThrough(items[k], Item::kStart, edge_before[k] != 0);
+    }
+    edge_after[count] = true;
+    for (std::size_t k = count; k-- > 0;) {
+      edge_after[k] = EdgeThrough(items[k], Item::kEnd, edge_after[k + 1] != 0);
+    }
     std::size_t kept = 0;
-    for (std::size_t k = 0; k < items.size(); ++k) {
-      if (items[k].kind == Item::kGap &&
-          (AtLineEdge(std::make_reverse_iterator(items.begin() + static_cast<std::ptrdiff_t>(kept)),
-                      items.rend(), Item::kStart) ||
-           AtLineEdge(items.begin() + static_cast<std::ptrdiff_t>(k) + 1, items.end(),
-                      Item::kEnd))) {
-        continue;
-      }
+    for (std::size_t k = 0; k < count; ++k) {
+      if (items[k].kind == Item::kGap && (edge_before[k] != 0 || edge_after[k + 1] != 0)) continue;
       items[kept++] = items[k];
     }
     items.resize(kept);
@@ -503,29 +512,24 @@ class Reader {
     return false;
   }
 
-  // Whether the items from `from` on, up to the first one that draws
-  // something, reach a block edge or the end of the page.
-  // An atomic inline element is a box of its own: its content's lines end
-  // at its inside edges (its end looking forward, its start looking back),
-  // while from outside it is content. `inward` is the kind of item that is
-  // an inside edge in the direction looked in.
-  template <typename Iterator>
-  bool AtLineEdge(Iterator from, Iterator end, Item::Kind inward) const {
-    constexpr int kLookLimit = 64;  // a page nests far less; beyond, not an edge
-    for (int seen = 0; from != end; ++from, ++seen) {
-      const Item& item = *from;
-      if (seen == kLookLimit) return false;
-      if (item.kind == Item::kComment || item.kind == Item::kGap) continue;
-      if (item.kind == Item::kText &&
-          (reading_.Name(item) == "script" || reading_.Name(item) == "style" ||
-           reading_.Name(item) == "iframe")) {
-        continue;
-      }
-      if (item.kind != Item::kStart && item.kind != Item::kEnd) return false;
-      if (item.block) return true;
-      if (IsAtomicInline(reading_.Name(item))) return item.kind == inward;
+  // One step of looking for a block edge from a place, item by item up to
+  // the first one that draws something: whether looking from just before
+  // `item` reaches one, given whether looking from just past it does
+  // (`beyond`). An atomic inline element is a box of its own: its
+  // content's lines end at its inside edges (its end looking forward, its
+  // start looking back), while from outside it is content. `inward` is the
+  // kind of item that is an inside edge in the direction looked in.
+  bool EdgeThrough(const Item& item, Item::Kind inward, bool beyond) const {
+    if (item.kind == Item::kComment || item.kind == Item::kGap) return beyond;
+    if (item.kind == Item::kText &&
+        (reading_.Name(item) == "script" || reading_.Name(item) == "style" ||
+         reading_.Name(item) == "iframe")) {
+      return beyond;
     }
-    return true;
+    if (item.kind != Item::kStart && item.kind != Item::kEnd) return false;
+    if (item.block) return true;
+    if (IsAtomicInline(reading_.Name(item))) return item.kind == inward;
+    return beyond;
   }
 
   static bool IsAtomicInline(std::string_view name) {

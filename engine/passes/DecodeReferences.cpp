@@ -23,7 +23,6 @@
 
 #include <array>
 #include <cstring>
-#include <tuple>
 
 #include "ByteClasses.h"
 #include "MovingRanges.h"
@@ -150,16 +149,12 @@ void DecodeReferences(WorkingState& state, Outline& outline) {
   char* const data = state.buffer.data();
   // The tags that the extras after this one rewrite move with the text.
   MovingRanges tags_moving(outline.attribute_tags);
-  MovingRanges end_tags_moving(outline.optional_end_tags);
   std::size_t write = 0;
   Decode(
       text, outline, from,
       [&](std::size_t begin, std::size_t end) {
-        const auto [from, to, at] =
-            std::tuple{static_cast<std::int64_t>(begin), static_cast<std::int64_t>(end),
-                       static_cast<std::int64_t>(write)};
-        tags_moving.Kept(from, to, at);
-        end_tags_moving.Kept(from, to, at);
+        tags_moving.Kept(static_cast<std::int64_t>(begin), static_cast<std::int64_t>(end),
+                         static_cast<std::int64_t>(write));
         if (write != begin) std::memmove(data + write, data + begin, end - begin);
         write += end - begin;
       },

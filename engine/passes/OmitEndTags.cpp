@@ -6,7 +6,11 @@
 //     OptionalTags.h), whole; nothing else moves but closes up.
 //  2. The frame of RemoveRanges.h: one forward copy, and the first 1,024
 //     bytes read as the same encoding.
-//  3. The last extra: nothing of the outline needs to follow the bytes.
+//  3. Right after Tidy, before the extras that remove comments or decode
+//     references, so that it judges the page as written (an end tag and
+//     the tag after it that a comment parts stay), as each extra judges
+//     what the one before it left; afterwards every place of the outline
+//     that the others read is moved to where its bytes now lie.
 
 #include "Outline.h"
 #include "Passes.h"
@@ -14,8 +18,8 @@
 
 namespace velmar {
 
-void OmitEndTags(WorkingState& state, const Outline& outline) {
-  RemoveRanges(state, outline.optional_end_tags);
+void OmitEndTags(WorkingState& state, Outline& outline) {
+  RemoveListedAndFollow(state, outline, outline.optional_end_tags);
 }
 
 }  // namespace velmar

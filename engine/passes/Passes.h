@@ -106,8 +106,9 @@ void ShortenMetaCharset(WorkingState& state, Outline& outline);
 
 // The EndTags option: removes the end tags the outline (made for the
 // extras, kept up to date since) lists as optional: </li> before <li>,
-// </p> before <div>, </td> before <td>, ... (OptionalTags.h).
-void OmitEndTags(WorkingState& state, const Outline& outline);
+// </p> before <div>, </td> before <td>, ... (OptionalTags.h); then moves
+// every other place of the outline that the extras after it read.
+void OmitEndTags(WorkingState& state, Outline& outline);
 
 }  // namespace velmar
 

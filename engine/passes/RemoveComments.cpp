@@ -18,8 +18,7 @@
 //     the caller before this pass moves a byte. Of the outline, only what
 //     the extras after it read follows the bytes (when listed): its text
 //     runs, those on both sides of a comment gone becoming one, as a
-//     reading of the result would list them, its attribute tags and its
-//     optional end tags.
+//     reading of the result would list them, and its attribute tags.
 
 #include <algorithm>
 #include <array>
@@ -69,14 +68,12 @@ void RemoveComments(WorkingState& state, Outline& outline) {
   char* const data = state.buffer.data();
   MovingRanges runs_moving(outline.text_runs);
   MovingRanges tags_moving(outline.attribute_tags);
-  MovingRanges end_tags_moving(outline.optional_end_tags);
   std::int64_t write = 0;
   std::int64_t read = 0;
   // The bytes [read, to) are kept.
   const auto keep = [&](std::int64_t to) {
     runs_moving.Kept(read, to, write);
     tags_moving.Kept(read, to, write);
-    end_tags_moving.Kept(read, to, write);
     if (write != read) std::memmove(data + write, data + read, static_cast<std::size_t>(to - read));
     write += to - read;
   };

@@ -1,6 +1,7 @@
 // The frame of the extras that only remove bytes the tokenizer has listed
 // (EndTags, Tidy): one forward copy, in place, that leaves what the first
-// bytes say of the encoding as it was.
+// bytes say of the encoding as it was; then the places of the outline that
+// the extras after them read move with the bytes.
 
 #ifndef VELMAR_ENGINE_PASSES_REMOVERANGES_H_
 #define VELMAR_ENGINE_PASSES_REMOVERANGES_H_
@@ -13,7 +14,9 @@
 #include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "Outline.h"
 #include "Passes.h"
 #include "PrescanGuard.h"
 
@@ -64,6 +67,63 @@ inline std::size_t RemoveRanges(WorkingState& state,
   keep(state.length);
   state.length = write;
   return stayed;
+}
+
+// Where a place of the text before removals lies after them: the removals
+// made, held as (end, bytes removed through this one) in the room of the
+// list they were made from.
+class Removed {
+ public:
+  // Takes over `ranges`, each [begin, end), in order, rewriting them.
+  explicit Removed(std::span<std::pair<std::int64_t, std::int64_t>> ranges) : ranges_(ranges) {
+    std::int64_t total = 0;
+    for (auto& [begin, end] : ranges_) {
+      total += end - begin;
+      begin = end;
+      end = total;
+    }
+  }
+
+  // A place inside a removed range lands where the range was.
+  std::int64_t Map(std::int64_t position) const {
+    const auto after = std::upper_bound(
+        ranges_.begin(), ranges_.end(), position,
+        [](std::int64_t p, const std::pair<std::int64_t, std::int64_t>& r) { return p < r.first; });
+    std::int64_t removed = after == ranges_.begin() ? 0 : (after - 1)->second;
+    if (after != ranges_.end()) {
+      const std::int64_t begin = after->first - (after->second - removed);
+      removed += std::max<std::int64_t>(0, position - begin);
+    }
+    return position - removed;
+  }
+
+  void MapAll(std::vector<std::pair<std::int64_t, std::int64_t>>& places) const {
+    for (auto& [begin, end] : places) {
+      begin = Map(begin);
+      end = Map(end);
+    }
+  }
+
+ private:
+  std::span<std::pair<std::int64_t, std::int64_t>> ranges_;
+};
+
+// RemoveRanges with `listed` (a list of `outline`, which it uses up), then
+// every other place of the outline that the extras read moved to where its
+// bytes now lie.
+inline void RemoveListedAndFollow(WorkingState& state, Outline& outline,
+                                  std::vector<std::pair<std::int64_t, std::int64_t>>& listed) {
+  const std::size_t stayed = RemoveRanges(state, listed);
+  const Removed removed(std::span<std::pair<std::int64_t, std::int64_t>>(listed).subspan(stayed));
+  for (Span& span : outline.spans) {
+    span.begin = removed.Map(span.begin);
+    span.end = removed.Map(span.end);
+  }
+  for (auto* places :
+       {&outline.text_runs, &outline.attribute_tags, &outline.optional_end_tags, &outline.tidy}) {
+    if (places != &listed) removed.MapAll(*places);
+  }
+  listed.clear();
 }
 
 }  // namespace velmar

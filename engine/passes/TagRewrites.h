@@ -9,8 +9,7 @@
 //     (PrescanGuard.h): where the rewrites would change what the first
 //     1,024 bytes say, the tags that begin in them stay as they are, and
 //     the tags before a <meta> that names a charset past them stay.
-//  3. The outline's attribute tags and optional end tags move with the
-//     bytes, for the next extras.
+//  3. The outline's attribute tags move with the bytes, for the next extra.
 
 #ifndef VELMAR_ENGINE_PASSES_TAGREWRITES_H_
 #define VELMAR_ENGINE_PASSES_TAGREWRITES_H_
@@ -22,7 +21,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "MovingRanges.h"
 #include "Outline.h"
 #include "Passes.h"
 #include "PrescanGuard.h"
@@ -72,10 +70,7 @@ void RewriteAttributeTags(WorkingState& state, Outline& outline, Plan plan) {
   char* const data = state.buffer.data();
   std::size_t write = 0;
   std::size_t kept = 0;  // input bytes before this are written
-  MovingRanges end_tags_moving(outline.optional_end_tags);
   const auto copy = [&](std::size_t to) {
-    end_tags_moving.Kept(static_cast<std::int64_t>(kept), static_cast<std::int64_t>(to),
-                         static_cast<std::int64_t>(write));
     if (write != kept) std::memmove(data + write, data + kept, to - kept);
     write += to - kept;
     kept = to;

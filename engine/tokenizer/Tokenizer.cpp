@@ -549,7 +549,10 @@ class OutlineBuilder {
   }
 
   // For the Tidy extra: a run of whitespace in the text at `begin` keeps its
-  // first byte.
+  // first byte, and, at the text's end, its last two: the bytes that a
+  // comment or a tag either side meets stay as they are (whether a comment
+  // may go is judged by them: a CR before it, an LF after it, a byte above
+  // 127 among the two before it).
   void TidyText(std::int64_t begin, std::string_view text) {
     for (std::size_t k = 0; k < text.size();) {
       if (!IsHtmlWhitespace(text[k])) {
@@ -558,9 +561,11 @@ class OutlineBuilder {
       }
       std::size_t run_end = k + 1;
       while (run_end < text.size() && IsHtmlWhitespace(text[run_end])) ++run_end;
-      if (run_end > k + 1) {
+      const std::size_t keep_to =
+          run_end == text.size() ? run_end - std::min<std::size_t>(2, run_end - k) : run_end;
+      if (keep_to > k + 1) {
         outline_.tidy.emplace_back(begin + static_cast<std::int64_t>(k + 1),
-                                   begin + static_cast<std::int64_t>(run_end));
+                                   begin + static_cast<std::int64_t>(keep_to));
       }
       k = run_end;
     }

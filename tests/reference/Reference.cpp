@@ -686,11 +686,11 @@ std::string CompressPasses(std::string_view document, const Options& o) {
     ConvertCenteredParagraphs(text, "<p align=\"center\">", "<center>", "</p>", "</center>");
   }
   if (o.tidy) TidyMarkup(text);
+  if (o.end_tags) OmitEndTags(text);
   if (o.comments) RemoveComments(text);
   if (o.references) DecodeReferences(text);
   if (o.defaults) RemoveDefaults(text);
   if (o.meta_charset) ShortenMetaCharset(text);
-  if (o.end_tags) OmitEndTags(text);
   return text;
 }
 
