@@ -45,20 +45,36 @@
 //
 // EXTRAS (each one is False after construction)
 //
-// Rewrites beyond the seven, which run after them, Tidy and EndTags first
-// and then in the order of this list, over one
+// Rewrites beyond the seven, which run after them, in this order, each
+// judging the page as the one before left it, over one
 // reading of the page the seven have left (when memory runs out for that
 // reading, the extras are left out and the seven's result stands):
 //
 //   Tidy       (False) Removes bytes that a browser's tokenizer reads past:
 //                      inside tags, runs of whitespace (to their first
 //                      byte), whitespace around "=", '=""' (an empty value
-//                      reads as none), whitespace before ">" and the "/" of
-//                      "/>" in HTML (in SVG and MathML it closes the
-//                      element and stays); in text, all but the first byte
-//                      of each run of whitespace, but in pre, listing, SVG
-//                      and MathML. <a  href = "x"  title="" /> becomes
-//                      <a href="x" title>.
+//                      reads as none), quotes around a value that reads
+//                      the same without them, whitespace before ">" and
+//                      the "/" of "/>" in HTML (in SVG and MathML it
+//                      closes the element and stays); in text, runs of
+//                      whitespace down to their first byte (and, before a
+//                      comment or a tag, their last two), but in pre,
+//                      listing, SVG and MathML.
+//                      <a  href = "x"  title="" /> becomes <a href=x title>.
+//   EndTags    (False) Removes end tags that a browser's parser reads the
+//                      same without: </li> before <li> or </ul>, </dt> and
+//                      </dd> before <dt> or <dd>, </p> before the start of
+//                      a block that closes it (<div>, <ul>, <h2>, ...; <table>
+//                      only where the doctype rules quirks mode out) or the
+//                      end of the block it is in, </td> and </th> before a
+//                      cell, a row or </tr>, </tr> before a row or
+//                      </table>, </option> before <option>, and </body> and
+//                      </html> at the end. Only where the next tag follows
+//                      right after, and, for </li>, </dt>, </dd>, </p> and
+//                      </option>, where nothing but text and phrasing tags
+//                      (a, b, span, img, ...) lies since the element's
+//                      start tag, so that the element is surely the one
+//                      open; never in SVG, MathML or a template.
 //   Comments   (False) Removes comments, "<!-- ... -->", except those that
 //                      something reads: conditional comments ("<!--[if IE]>",
 //                      anything holding "[endif]"), server-side includes
@@ -100,20 +116,6 @@
 //                      where those are the tag's only two attributes and X
 //                      is letters, digits, "-", "_", "." and ":". As for
 //                      Comments, the first 1,024 bytes keep their encoding.
-//   EndTags    (False) Removes end tags that a browser's parser reads the
-//                      same without: </li> before <li> or </ul>, </dt> and
-//                      </dd> before <dt> or <dd>, </p> before the start of
-//                      a block that closes it (<div>, <ul>, <h2>, ...; <table>
-//                      only where the doctype rules quirks mode out) or the
-//                      end of the block it is in, </td> and </th> before a
-//                      cell, a row or </tr>, </tr> before a row or
-//                      </table>, </option> before <option>, and </body> and
-//                      </html> at the end. Only where the next tag follows
-//                      right after, and, for </li>, </dt>, </dd>, </p> and
-//                      </option>, where nothing but text and phrasing tags
-//                      (a, b, span, img, ...) lies since the element's
-//                      start tag, so that the element is surely the one
-//                      open; never in SVG, MathML or a template.
 //
 // A page whose encoding is not ASCII-compatible (UTF-16 or UTF-32, by its
 // byte-order mark, its zero bytes or its <meta charset>; ISO-2022) is left
