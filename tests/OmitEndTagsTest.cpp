@@ -34,7 +34,7 @@ TEST(OmitEndTagsTest, EndTagsThatGo) {
        kEndTags, "<table><tr><td>a<td>b<tr><th>c</table>"},
       {"</option> before <option> and <optgroup>",
        "<select><option>a</option><option>b</option><optgroup><option>c</option></select>",
-       kEndTags, "<select><option>a<option>b<optgroup><option>c</select>"},
+       kEndTags, "<select><option>a<option>b<optgroup><option>c</option></select>"},
       {"</body> and </html> at the end", "<body><p>a</p></body>\n</html>\n", kEndTags,
        "<body><p>a</p>\n\n"},
       {"any letter case, attributes", "<UL><LI>a</LI ><Li>b</UL>", kEndTags, "<UL><LI>a<Li>b</UL>"},
@@ -76,6 +76,10 @@ TEST(OmitEndTagsTest, EndTagsThatStay) {
       stays("</li> before the end of a list that is not open", "<ol><li>a</li></ul>"),
       stays("</dd> before </dl> with a table open in it", "<dl><dd><table><td>a</dd></dl>"),
       stays("</option> around a tag", "<select><option><b>a</b></option><option>b</select>"),
+      // The newer standard reads an object in a select as in a body: a
+      // scope's bound, past which </select> finds no select.
+      stays("</option> before </select>", "<select><object><option>x</option></select>y"),
+      stays("</body> in a column group", "<table><colgroup></body>\n"),
       stays("in SVG", "<svg><foreignObject><ul><li>a</li><li>b</ul></foreignObject></svg>"),
       stays("in a template", "<template><li>a</li><li>b</template>"),
       stays("</body> before a comment", "<body>a</body><!-- c -->"),

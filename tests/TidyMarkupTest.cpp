@@ -28,6 +28,8 @@ TEST(TidyMarkupTest, WhatGoes) {
       {"quotes and the / in SVG", "<svg><circle r='1' /></svg>", kTidy,
        "<svg><circle r=1 /></svg>"},
       {"runs of whitespace in text", "a \t b\t\tc\r\n\r\nd", kTidy, "a b\tc\rd"},
+      {"a blank before SVG's / after an unquoted value", "<svg width=10 //>", kTidy,
+       "<svg width=10 />"},
       {"SVG keeps its /", "<svg><circle r=\"1\" /><path d=\"\"  /></svg>", kTidy,
        "<svg><circle r=1 /><path d/></svg>"},
       {"MathML's glyph keeps its /", "<math><mi><mglyph  /></mi></math>", kTidy,
@@ -51,6 +53,9 @@ TEST(TidyMarkupTest, WhatStays) {
       stays("the / of an unquoted value", "<a href=x/>"),
       stays("a / that would join an unquoted value in SVG", "<svg><circle r=1 /></svg>"),
       stays("<svg/> itself", "<svg/>"),
+      // A name that begins with "=" after a bare name would be its value.
+      stays("a / before =", "<input disabled / =x>"),
+      stays("an empty value before =", "<a title=\"\" =x>t</a>"),
       stays("pre and listing", "<pre>a   b\n\n</pre><listing>a  b</listing>"),
       stays("text in SVG", "<svg><text>a   b</text></svg>"),
       stays("script, style and textarea", "<script>a   b</script><textarea>a  b</textarea>"),

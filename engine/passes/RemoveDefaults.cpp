@@ -28,6 +28,7 @@
 #include "Outline.h"
 #include "Passes.h"
 #include "TagRewrites.h"
+#include "TagTidying.h"
 
 namespace velmar {
 namespace {
@@ -58,8 +59,11 @@ bool PlanDefaults(std::string_view text, std::size_t at, std::size_t end, TagEdi
     previous_quoted = attribute.quoted;
     previous_unquoted = !attribute.quoted && !attribute.value.empty();
   }
-  if (count != 1 || found.value.find('&') != std::string_view::npos ||
-      !IsDefaultValue(element, found.value) || (language && SameName(element, "script"))) {
+  // A name after it that begins with "=" would become the value of a name
+  // before it ("<form a method=get =x>").
+  if (count != 1 || NextNameBeginsWithEquals(text, found.end, end) ||
+      found.value.find('&') != std::string_view::npos || !IsDefaultValue(element, found.value) ||
+      (language && SameName(element, "script"))) {
     return false;
   }
   // After a quoted value the next attribute may follow at once; elsewhere

@@ -25,9 +25,12 @@ namespace velmar {
 // Removes `ranges` ([begin, end), in order, apart) from the text; but where
 // their going would change what the first 1,024 bytes say, or bring a
 // <meta> that names a charset into them (PrescanGuard.h), those before the
-// place that allows stay. Returns how many of the first ranges stayed.
+// place that allows stay, and so does a range flagged in `with_previous`
+// (when given) whose previous one stays. Leaves the ranges removed at the
+// front of `ranges`, in order, and returns how many there are.
 inline std::size_t RemoveRanges(WorkingState& state,
-                                std::span<const std::pair<std::int64_t, std::int64_t>> ranges) {
+                                std::span<std::pair<std::int64_t, std::int64_t>> ranges,
+                                const std::vector<bool>* with_previous = nullptr) {
   const std::string_view text = state.Text();
   // The result's first bytes, gathered without moving anything.
   const auto from = static_cast<std::int64_t>(ChangesFrom(text, [&] {
@@ -55,18 +58,20 @@ inline std::size_t RemoveRanges(WorkingState& state,
     if (write != read) std::memmove(data + write, data + read, static_cast<std::size_t>(to - read));
     write += to - read;
   };
-  std::size_t stayed = 0;
-  for (const auto& [begin, end] : ranges) {
-    if (begin < from) {
-      ++stayed;
-      continue;
-    }
+  std::size_t removed = 0;
+  bool previous_went = false;
+  for (std::size_t k = 0; k < ranges.size(); ++k) {
+    const auto [begin, end] = ranges[k];
+    const bool linked = with_previous != nullptr && (*with_previous)[k];
+    previous_went = begin >= from && (!linked || previous_went);
+    if (!previous_went) continue;
     keep(begin);
     read = end;
+    ranges[removed++] = ranges[k];
   }
   keep(state.length);
   state.length = write;
-  return stayed;
+  return removed;
 }
 
 // Where a place of the text before removals lies after them: the removals
@@ -112,9 +117,10 @@ class Removed {
 // every other place of the outline that the extras read moved to where its
 // bytes now lie.
 inline void RemoveListedAndFollow(WorkingState& state, Outline& outline,
-                                  std::vector<std::pair<std::int64_t, std::int64_t>>& listed) {
-  const std::size_t stayed = RemoveRanges(state, listed);
-  const Removed removed(std::span<std::pair<std::int64_t, std::int64_t>>(listed).subspan(stayed));
+                                  std::vector<std::pair<std::int64_t, std::int64_t>>& listed,
+                                  const std::vector<bool>* with_previous = nullptr) {
+  const std::size_t count = RemoveRanges(state, listed, with_previous);
+  const Removed removed(std::span<std::pair<std::int64_t, std::int64_t>>(listed).first(count));
   for (Span& span : outline.spans) {
     span.begin = removed.Map(span.begin);
     span.end = removed.Map(span.end);

@@ -20,7 +20,8 @@
 namespace velmar {
 
 void TidyMarkup(WorkingState& state, Outline& outline) {
-  RemoveListedAndFollow(state, outline, outline.tidy);
+  RemoveListedAndFollow(state, outline, outline.tidy, &outline.tidy_with_previous);
+  outline.tidy_with_previous.clear();
 }
 
 }  // namespace velmar

@@ -91,6 +91,8 @@ class BlockEdges {
   // Whether the page's content has begun (convention 3): the tree builder
   // reads the body.
   bool ContentBegun() const { return !prologue_; }
+  // Whether a table may be open.
+  bool InTable() const { return tables_ > 0; }
   // Whether a rule had to decide without looking at the elements open
   // deeper than the 256 nearest: what is open is not known from then on.
   bool Lost() const { return lost_; }

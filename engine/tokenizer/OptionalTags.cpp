@@ -143,7 +143,9 @@ bool OptionalTags::Follows(TagName id, bool start, bool closed) const {
     case kDd:
       return start ? id == kDd || id == kDt : closed && id == kDl;
     case kOption:
-      return start ? id == kOption || id == kOptgroup : closed && id == kSelect;
+      // Not before </select>: where an object or a table in the select is a
+      // scope's bound, a parser of the newer standard ignores it.
+      return start && (id == kOption || id == kOptgroup);
     case kTd:
     case kTh:
       return start ? id == kTd || id == kTh || id == kTr : id == kTr || id == kTable;

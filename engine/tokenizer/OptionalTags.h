@@ -16,12 +16,13 @@
 //                the doctype rules quirks mode out;
 //                the end tags of those blocks and of
 //                li, dd, dt, td, th that close one
-//   </option>    <option>, <optgroup>, </select>        it is the current node
+//   </option>    <option>, <optgroup>                   it is the current node
 //   </td> </th>  <td>, <th>, <tr>, </tr>, </table>      the cell is closed either way
 //   </tr>        <tr>, </table>                         the row is closed either way
 //   </body>      the end of the page, with whitespace and each other alone between,
 //   </html>      once the body has begun (after <head>, whitespace after </html>
-//                would move from the head to the body)
+//                would move from the head to the body), outside tables (in a
+//                column group </body> closes it)
 //
 // Conventions:
 //  1. An end tag goes only where the next tag begins right after it:
@@ -74,8 +75,8 @@ class OptionalTags {
   // `in_select` only says whether a select is open); for an end tag,
   // `closed` says whether it closed an element of its name.
   void StartTag(std::size_t at, TagName id, std::string_view name, bool in_select);
-  // `in_body` says whether the page's content has begun, where </body> and
-  // </html> are read as the body's end.
+  // `in_body` says whether the page's content has begun, outside any
+  // table, where </body> and </html> are read as the body's end.
   void EndTag(std::size_t at, std::size_t end, TagName id, std::string_view name, bool closed,
               bool in_select, bool in_body);
   // Text; `words` unless whitespace alone; `waiting` when formatting

@@ -183,6 +183,9 @@ struct Outline {
   // tags (TagTidying.h), and all but the first byte of each run of
   // whitespace in text, outside pre and listing and outside SVG and MathML.
   std::vector<std::pair<std::int64_t, std::int64_t>> tidy;
+  // For each of those, whether it goes only with the one before it (the
+  // closing quote of a value whose opening quote goes).
+  std::vector<bool> tidy_with_previous;
 };
 
 // Tokenizes `text` and lists its spans, with room for the cursors of every

@@ -7,12 +7,13 @@
 // Conventions:
 //  1. Between attributes, a run of whitespace and "/" shrinks to its first
 //     byte, which keeps them apart (after a quoted value, nothing between
-//     stays nothing).
+//     stays nothing); but not before a name that begins with "=", which
+//     the "/" may be all that keeps from being a value.
 //  2. Whitespace around "=" goes; so does '=""' (or "=''"), an empty
 //     value reading as no value, where the byte after it parts the name
-//     from what follows. Quotes go, single or double, where the value
-//     reads the same without (PlainValue.h: not empty, no whitespace,
-//     quote, backquote, "=", "<" or ">", and whitespace or ">" after it).
+//     from what follows and no name beginning with "=" follows. Quotes go, single or double, where
+//     the value reads the same without (PlainValue.h: not empty, no whitespace, quote, backquote,
+//     "=", "<" or ">", and whitespace or ">" after it).
 //  3. Before ">" everything goes in an HTML start tag and in any end tag,
 //     whose self-closing "/" a browser ignores; in SVG and MathML (and
 //     for <svg> and <math> themselves) a "/" right before ">" closes the
@@ -47,14 +48,26 @@ inline bool ReadsUnquoted(std::string_view value) {
   return true;
 }
 
+// Whether the attribute after `pos` (where one ends) has a name that begins
+// with "=": the tag [.., end)'s separators from `pos` on lead to an "=".
+inline bool NextNameBeginsWithEquals(std::string_view text, std::size_t pos, std::size_t end) {
+  while (pos < end && (IsHtmlWhitespace(text[pos]) || text[pos] == '/')) ++pos;
+  return pos < end && text[pos] == '=';
+}
+
 // Appends to `out`, in order, the ranges [begin, end) of the tag [at, end)
-// of `text` that Tidy removes; `keeps_slash` for a start tag whose
-// self-closing "/" counts (convention 3).
+// of `text` that Tidy removes, and to `with_previous` whether each goes
+// only with the one before it (a value's closing quote with its opening
+// one); `keeps_slash` for a start tag whose self-closing "/" counts
+// (convention 3).
 inline void TidyTag(std::string_view text, std::size_t at, std::size_t end, bool keeps_slash,
-                    std::vector<std::pair<std::int64_t, std::int64_t>>& out) {
-  const auto remove = [&](std::size_t begin, std::size_t stop) {
-    if (begin < stop)
+                    std::vector<std::pair<std::int64_t, std::int64_t>>& out,
+                    std::vector<bool>& with_previous) {
+  const auto remove = [&](std::size_t begin, std::size_t stop, bool linked = false) {
+    if (begin < stop) {
       out.emplace_back(static_cast<std::int64_t>(begin), static_cast<std::int64_t>(stop));
+      with_previous.push_back(linked);
+    }
   };
   const auto skip_blanks = [&](std::size_t pos) {
     while (pos < end && IsHtmlWhitespace(text[pos])) ++pos;
@@ -64,14 +77,17 @@ inline void TidyTag(std::string_view text, std::size_t at, std::size_t end, bool
   std::size_t previous_end = reader.position();
   bool after_unquoted = false;
   for (Attribute attribute; reader.Next(attribute);) {
-    remove(previous_end + 1, attribute.begin);  // convention 1
-    if (attribute.end >= end) return;           // not the tag TagScanner read: leave it
+    // A name that begins with "=" would be a value once nothing but
+    // whitespace parts it from a name before it ("<a title /=x>").
+    if (attribute.name.front() != '=') remove(previous_end + 1, attribute.begin);  // convention 1
+    if (attribute.end >= end) return;  // not the tag TagScanner read: leave it
     const std::size_t name_end = attribute.begin + attribute.name.size();
     if (attribute.end > name_end) {  // a value follows an "="
       const std::size_t equals = skip_blanks(name_end);
       const char next = text[attribute.end];
       if (attribute.quoted && attribute.value.empty() &&
-          (IsHtmlWhitespace(next) || next == '/' || next == '>')) {
+          (IsHtmlWhitespace(next) || next == '/' || next == '>') &&
+          !NextNameBeginsWithEquals(text, attribute.end, end)) {
         remove(name_end, attribute.end);
       } else {
         remove(name_end, equals);
@@ -80,7 +96,7 @@ inline void TidyTag(std::string_view text, std::size_t at, std::size_t end, bool
         if (attribute.quoted && (IsHtmlWhitespace(next) || next == '>') &&
             ReadsUnquoted(attribute.value)) {
           remove(value, value + 1);
-          remove(attribute.end - 1, attribute.end);
+          remove(attribute.end - 1, attribute.end, true);
           attribute.quoted = false;
         }
       }
@@ -90,8 +106,9 @@ inline void TidyTag(std::string_view text, std::size_t at, std::size_t end, bool
   }
   const std::size_t close = end - 1;  // the ">"
   if (keeps_slash && close > previous_end && text[close - 1] == '/') {
-    const bool blank_before = close - 1 > previous_end && IsHtmlWhitespace(text[close - 2]);
-    remove(previous_end + (after_unquoted && blank_before ? 1 : 0), close - 1);
+    // After an unquoted value, the blank that ends it stays: the "/" would
+    // join the value.
+    remove(previous_end + (after_unquoted ? 1 : 0), close - 1);
   } else {
     remove(previous_end, close);
   }

@@ -284,7 +284,10 @@ class OutlineBuilder {
   std::size_t RestOfPageWhole(std::size_t from) {
     if (for_extras_) optional_.Other();
     auto& tidy = outline_.tidy;
-    while (!tidy.empty() && tidy.back().second > static_cast<std::int64_t>(from)) tidy.pop_back();
+    while (!tidy.empty() && tidy.back().second > static_cast<std::int64_t>(from)) {
+      tidy.pop_back();
+      outline_.tidy_with_previous.pop_back();
+    }
     KeepOpenPairs();
     edges_.Content();
     return Add(Span::kMarkup, from, text_.size());
@@ -458,7 +461,10 @@ class OutlineBuilder {
     const std::size_t end = text_.size();
     if (pos + 1 >= end) return;
     const char next = text_[pos + 1];
-    if (IsAsciiLetter(next) || (next == '/' && pos + 2 < end && IsAsciiLetter(text_[pos + 2]))) {
+    // "<!" too: looking back from the tag's ">", a "<!DOCTYPE" in it
+    // would read as a doctype, which is a block edge.
+    if (IsAsciiLetter(next) || next == '!' ||
+        (next == '/' && pos + 2 < end && IsAsciiLetter(text_[pos + 2]))) {
       false_tag_starts_.push_back(pos);
     }
   }
@@ -475,7 +481,7 @@ class OutlineBuilder {
     sides |= own;
     if (for_extras_ && tag_closed_) {
       const bool start = text_[at + 1] != '/';
-      TidyTag(text_, at, end, start && slash_counts_, outline_.tidy);
+      TidyTag(text_, at, end, start && slash_counts_, outline_.tidy, outline_.tidy_with_previous);
     }
     slash_counts_ = false;
     tag_closed_ = false;
@@ -566,6 +572,7 @@ class OutlineBuilder {
       if (keep_to > k + 1) {
         outline_.tidy.emplace_back(begin + static_cast<std::int64_t>(k + 1),
                                    begin + static_cast<std::int64_t>(keep_to));
+        outline_.tidy_with_previous.push_back(false);
       }
       k = run_end;
     }
@@ -915,7 +922,7 @@ class OutlineBuilder {
         if (island == kNotFound && foreign_.empty() && !edges_.InTemplate() && !edges_.Lost() &&
             id != TagName::kTemplate) {
           optional_.EndTag(at, end, id, name, edges_.Closed(), edges_.InSelect(),
-                           edges_.ContentBegun());
+                           edges_.ContentBegun() && !edges_.InTable());
         } else {
           optional_.Other();
         }

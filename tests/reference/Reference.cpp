@@ -973,6 +973,8 @@ void RemoveDefaults(std::string& text) {
       if (name == wanted && count++ == 0) found = k;
       if (name == "language") language = true;
     }
+    // Nor before a name that begins with "=", which would become a value.
+    if (found + 1 < attrs.size() && attrs[found + 1].name.front() == '=') return tag;
     if (count != 1 || attrs[found].value.find('&') != std::string::npos) return tag;
     std::string value = Lower(attrs[found].value);
     bool is_default = false;
@@ -1065,16 +1067,23 @@ namespace {
 
 // Removes `listed` ([begin, end), in order) from `text`, from the place
 // ChangesFrom allows.
+// A range flagged in `with_previous` goes only where the one before it goes.
 void RemoveListed(std::string& text,
-                  const std::vector<std::pair<std::int64_t, std::int64_t>>& listed) {
+                  const std::vector<std::pair<std::int64_t, std::int64_t>>& listed,
+                  const std::vector<bool>& with_previous = {}) {
   std::vector<std::pair<std::size_t, std::size_t>> tags;
   for (const auto& [begin, end] : listed) {
     tags.emplace_back(static_cast<std::size_t>(begin), static_cast<std::size_t>(end));
   }
   const auto omit_from = [&](std::size_t first) {
+    std::vector<bool> goes(tags.size());
+    for (std::size_t k = 0; k < tags.size(); ++k) {
+      const bool linked = k < with_previous.size() && with_previous[k];
+      goes[k] = tags[k].first >= first && (!linked || goes[k - 1]);
+    }
     std::string result = text;
-    for (auto it = tags.rbegin(); it != tags.rend(); ++it) {
-      if (it->first >= first) result.erase(it->first, it->second - it->first);
+    for (std::size_t k = tags.size(); k-- > 0;) {
+      if (goes[k]) result.erase(tags[k].first, tags[k].second - tags[k].first);
     }
     return result;
   };
@@ -1089,6 +1098,9 @@ void OmitEndTags(std::string& text) {
   RemoveListed(text, BuildOutline(text, true).optional_end_tags);
 }
 
-void TidyMarkup(std::string& text) { RemoveListed(text, BuildOutline(text, true).tidy); }
+void TidyMarkup(std::string& text) {
+  const Outline outline = BuildOutline(text, true);
+  RemoveListed(text, outline.tidy, outline.tidy_with_previous);
+}
 
 }  // namespace velmar::reference
