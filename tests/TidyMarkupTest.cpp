@@ -56,6 +56,7 @@ TEST(TidyMarkupTest, WhatStays) {
       // A name that begins with "=" after a bare name would be its value.
       stays("a / before =", "<input disabled / =x>"),
       stays("an empty value before =", "<a title=\"\" =x>t</a>"),
+      stays("a second attribute of a name", "<r i=\"\"i=\"\" g>"),
       stays("pre and listing", "<pre>a   b\n\n</pre><listing>a  b</listing>"),
       stays("text in SVG", "<svg><text>a   b</text></svg>"),
       stays("script, style and textarea", "<script>a   b</script><textarea>a  b</textarea>"),

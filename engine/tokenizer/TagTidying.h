@@ -11,7 +11,8 @@
 //     the "/" may be all that keeps from being a value.
 //  2. Whitespace around "=" goes; so does '=""' (or "=''"), an empty
 //     value reading as no value, where the byte after it parts the name
-//     from what follows and no name beginning with "=" follows. Quotes go, single or double, where
+//     from what follows and no name beginning with "=" follows, and the
+//     attribute is the first of its name. Quotes go, single or double, where
 //     the value reads the same without (PlainValue.h: not empty, no whitespace, quote, backquote,
 //     "=", "<" or ">", and whitespace or ">" after it).
 //  3. Before ">" everything goes in an HTML start tag and in any end tag,
@@ -25,6 +26,8 @@
 #ifndef VELMAR_ENGINE_TOKENIZER_TAGTIDYING_H_
 #define VELMAR_ENGINE_TOKENIZER_TAGTIDYING_H_
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -76,7 +79,19 @@ inline void TidyTag(std::string_view text, std::size_t at, std::size_t end, bool
   AttributeReader reader(text, at, end);
   std::size_t previous_end = reader.position();
   bool after_unquoted = false;
+  // The first names of the tag, to tell a second attribute of a name, which
+  // the tokenizer drops: its '=""' stays (the HTML parser of --verify, Gumbo
+  // 0.10.1, misreads the name after a valueless one).
+  std::array<std::string_view, 16> names;
+  std::size_t named = 0;
   for (Attribute attribute; reader.Next(attribute);) {
+    bool first_of_name = named < names.size();
+    for (std::size_t k = 0; k < named && first_of_name; ++k) {
+      first_of_name = !(names[k].size() == attribute.name.size() &&
+                        std::equal(names[k].begin(), names[k].end(), attribute.name.begin(),
+                                   [](char a, char b) { return Lowered(a) == Lowered(b); }));
+    }
+    if (named < names.size()) names[named++] = attribute.name;
     // A name that begins with "=" would be a value once nothing but
     // whitespace parts it from a name before it ("<a title /=x>").
     if (attribute.name.front() != '=') remove(previous_end + 1, attribute.begin);  // convention 1
@@ -85,7 +100,7 @@ inline void TidyTag(std::string_view text, std::size_t at, std::size_t end, bool
     if (attribute.end > name_end) {  // a value follows an "="
       const std::size_t equals = skip_blanks(name_end);
       const char next = text[attribute.end];
-      if (attribute.quoted && attribute.value.empty() &&
+      if (attribute.quoted && attribute.value.empty() && first_of_name &&
           (IsHtmlWhitespace(next) || next == '/' || next == '>') &&
           !NextNameBeginsWithEquals(text, attribute.end, end)) {
         remove(name_end, attribute.end);
