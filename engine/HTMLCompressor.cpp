@@ -68,15 +68,15 @@ void THTMLCompressor::Compress() {
   FUnchangedReason = ReasonToLeaveAlone(Document());
   if (FSize > 0 && FUnchangedReason.empty()) {
     // A page that declares no encoding in its first 1,024 bytes but has a
-    // <meta charset> past them: shortened, it may bring that <meta> into
-    // the bytes a browser reads before it decodes the page, which would
-    // then decode otherwise. Such a page is kept aside first (before
-    // anything changes, so that running out of memory changes nothing) and
-    // put back where that happens.
+    // <meta> somewhere: shortened, it may bring a <meta charset> into the
+    // bytes a browser reads before it decodes the page (from past them, or
+    // from behind a comment the prescan reads to "-->" where the tokenizer
+    // ends it at "--!>"), which would then decode otherwise. Such a page is kept aside first
+    // (before anything changes, so that running out of memory changes nothing) and put back where
+    // that happens.
     ByteBlock original;
     const std::string_view text = Document();
-    if (SniffEncoding(text).found == PageEncoding::Found::kNothing &&
-        FirstMetaBeyondPrescan(text) != std::string_view::npos) {
+    if (SniffEncoding(text).found == PageEncoding::Found::kNothing && HasMeta(text)) {
       original = ByteBlock::Allocate(text.size());
       std::memcpy(original.data(), text.data(), text.size());
     }

@@ -110,6 +110,10 @@ TEST(PageEncodingTest, NoMetaComesIntoTheFirstBytes) {
        false},
       {"declared before", "<meta charset=utf-8>" + blanks + "<meta charset=shift_jis>", false},
       {"meta naming no charset", "<html>" + blanks + "<meta name=x>", false},
+      // The prescan reads a comment to "-->"; the tokenizer ends this one at
+      // "--!>", and the webbot option removes it.
+      {"meta behind a comment the prescan reads on",
+       "<!--webbot--!><meta http-equiv=Content-Type content=\"\xff charset=utf-8\">\n\n", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

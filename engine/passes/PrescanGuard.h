@@ -53,6 +53,17 @@ inline std::size_t FirstMetaBeyondPrescan(std::string_view text) {
   return std::string_view::npos;
 }
 
+// Whether `text` holds a "<meta" in any letter case: only then can bytes
+// going bring the prescan to one that names a charset (one past the first
+// 1,024 bytes, or one the prescan reads as part of a comment that a pass
+// removes, "<!--x--!>" being no comment's end to it).
+inline bool HasMeta(std::string_view text) {
+  for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+    if (MatchesAt(text, at + 1, "meta")) return true;
+  }
+  return false;
+}
+
 // Where an extra that removes bytes may change `text` from: past the
 // first <meta> that names a charset beyond the first bytes
 // (FirstMetaBeyondPrescan), else past the first bytes where
