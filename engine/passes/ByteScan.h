@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "ByteClasses.h"
+
 #if defined(__SSE2__) && !defined(VELMAR_PORTABLE_SCAN)
 #include <emmintrin.h>
 #define VELMAR_HAVE_SSE2 1
@@ -142,6 +144,35 @@ inline std::size_t FindPairOf(const char* data, std::size_t from, std::size_t en
 #endif
   for (; pos + 1 < end; ++pos) {
     if (data[pos] == first && second.Has(data[pos + 1])) return pos;
+  }
+  return end;
+}
+
+// The first position p in [from, end) where two HTML whitespace bytes (tab,
+// LF, FF, CR, blank) follow each other; or `end`. Runs of whitespace are
+// rare in text the other passes have been over, and single blanks common.
+inline std::size_t FindWhitespacePair(const char* data, std::size_t from, std::size_t end) {
+  std::size_t pos = from;
+#ifdef VELMAR_HAVE_SSE2
+  const auto whitespace = [](__m128i chunk) {
+    // Tab, LF: 9, 10; FF, CR: 12, 13; the blank: 32.
+    const __m128i low = _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t')),
+                                     _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')));
+    const __m128i high = _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\f')),
+                                      _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r')));
+    return _mm_or_si128(_mm_or_si128(low, high), _mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')));
+  };
+  while (pos + 17 <= end) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos + 1));
+    const unsigned mask =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(whitespace(here), whitespace(next))));
+    if (mask != 0) return pos + static_cast<std::size_t>(__builtin_ctz(mask));
+    pos += 16;
+  }
+#endif
+  for (; pos + 1 < end; ++pos) {
+    if (IsHtmlWhitespace(data[pos]) && IsHtmlWhitespace(data[pos + 1])) return pos;
   }
   return end;
 }

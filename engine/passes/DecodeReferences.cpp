@@ -3,7 +3,7 @@
 //
 // Invariants:
 //  1. Only in text that the tokenizer reads in its data state
-//     (Outline::text_runs): never in a tag, a comment, or the text of
+//     (Outline::text_ampersands): never in a tag, a comment, or the text of
 //     script, style, title, textarea and the other text elements, where
 //     "&lt;/title&gt;" would become an end tag.
 //  2. Only these references, ended by ";": &amp; &lt; &gt; &quot; &apos;
@@ -91,32 +91,24 @@ bool ReadsAsItself(char c, char next, bool at_end) {
   return true;
 }
 
-// The rewrite, from the run that holds `from` on, as a stream of pieces:
+// The rewrite, with the references from `from` on decoded, as a stream of pieces:
 // copy(begin, end) for bytes kept, put(c) for a decoded character. Stops
 // when `more()` says so.
 template <typename Copy, typename Put, typename More>
 void Decode(std::string_view text, const Outline& outline, std::size_t from, Copy copy, Put put,
             More more) {
   std::size_t kept = 0;  // bytes before this are handed out
-  for (const auto& [run_begin, run_end] : outline.text_runs) {
+  for (const auto& ampersand : outline.text_ampersands) {
     if (!more()) return;
-    const auto end = static_cast<std::size_t>(run_end);
-    std::size_t pos = std::max(static_cast<std::size_t>(run_begin), from);
-    while (pos < end) {
-      const void* found = std::memchr(text.data() + pos, '&', end - pos);
-      if (found == nullptr) break;
-      const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-      std::size_t length = 0;
-      const char c = ReferenceAt(text.substr(0, end), at, length);
-      if (c != 0 && ReadsAsItself(c, at + length < text.size() ? text[at + length] : 0,
-                                  at + length == text.size())) {
-        copy(kept, at);
-        put(c);
-        kept = at + length;
-        pos = kept;
-      } else {
-        pos = at + 1;
-      }
+    const auto at = static_cast<std::size_t>(ampersand.first);
+    if (at < std::max(kept, from)) continue;
+    std::size_t length = 0;
+    const char c = ReferenceAt(text, at, length);
+    if (c != 0 && ReadsAsItself(c, at + length < text.size() ? text[at + length] : 0,
+                                at + length == text.size())) {
+      copy(kept, at);
+      put(c);
+      kept = at + length;
     }
   }
   copy(kept, text.size());

@@ -16,9 +16,8 @@
 //     lies past them stay (PrescanGuard.h).
 //  3. One forward copy over the buffer, in place, with the outline made by
 //     the caller before this pass moves a byte. Of the outline, only what
-//     the extras after it read follows the bytes (when listed): its text
-//     runs, those on both sides of a comment gone becoming one, as a
-//     reading of the result would list them, and its attribute tags.
+//     the extras after it read follows the bytes (when listed): the "&"
+//     bytes of its text and its attribute tags.
 
 #include <algorithm>
 #include <array>
@@ -66,13 +65,13 @@ void RemoveComments(WorkingState& state, Outline& outline) {
   const auto kept_before =
       static_cast<std::int64_t>(ChangesFrom(text, [&] { return PrescanChanges(text, outline); }));
   char* const data = state.buffer.data();
-  MovingRanges runs_moving(outline.text_runs);
+  MovingRanges ampersands_moving(outline.text_ampersands);
   MovingRanges tags_moving(outline.attribute_tags);
   std::int64_t write = 0;
   std::int64_t read = 0;
   // The bytes [read, to) are kept.
   const auto keep = [&](std::int64_t to) {
-    runs_moving.Kept(read, to, write);
+    ampersands_moving.Kept(read, to, write);
     tags_moving.Kept(read, to, write);
     if (write != read) std::memmove(data + write, data + read, static_cast<std::size_t>(to - read));
     write += to - read;
@@ -87,17 +86,6 @@ void RemoveComments(WorkingState& state, Outline& outline) {
   }
   keep(state.length);
   state.length = write;
-  // Text either side of a comment gone is one run now.
-  std::vector<std::pair<std::int64_t, std::int64_t>>& runs = outline.text_runs;
-  std::size_t kept = 0;
-  for (std::size_t k = 0; k < runs.size(); ++k) {
-    if (kept > 0 && runs[kept - 1].second == runs[k].first) {
-      runs[kept - 1].second = runs[k].second;
-    } else {
-      runs[kept++] = runs[k];
-    }
-  }
-  runs.resize(kept);
 }
 
 }  // namespace velmar

@@ -94,22 +94,57 @@ class Removed {
     const auto after = std::upper_bound(
         ranges_.begin(), ranges_.end(), position,
         [](std::int64_t p, const std::pair<std::int64_t, std::int64_t>& r) { return p < r.first; });
-    std::int64_t removed = after == ranges_.begin() ? 0 : (after - 1)->second;
-    if (after != ranges_.end()) {
-      const std::int64_t begin = after->first - (after->second - removed);
+    return MapBefore(position, static_cast<std::size_t>(after - ranges_.begin()));
+  }
+
+  // Every place of `places`, each [begin, end). Places in order (the lists
+  // of the outline but its spans) are followed along the removals in one
+  // sweep; one behind the sweep is looked up.
+  void MapAll(std::vector<std::pair<std::int64_t, std::int64_t>>& places) const {
+    Sweep sweep(*this);
+    for (auto& [begin, end] : places) {
+      begin = sweep.Map(begin);
+      end = sweep.Map(end);
+    }
+  }
+  // The spans, in the order of their beginnings: an element's end lies
+  // ahead of the spans inside it, so the ends have a sweep of their own.
+  void MapAll(std::vector<Span>& spans) const {
+    Sweep begins(*this);
+    Sweep ends(*this);
+    for (Span& span : spans) {
+      span.begin = begins.Map(span.begin);
+      span.end = ends.Map(span.end);
+    }
+  }
+
+ private:
+  class Sweep {
+   public:
+    explicit Sweep(const Removed& removed) : removed_(removed) {}
+    std::int64_t Map(std::int64_t position) {
+      const auto& ranges = removed_.ranges_;
+      if (after_ > 0 && position < ranges[after_ - 1].first) return removed_.Map(position);
+      while (after_ < ranges.size() && ranges[after_].first <= position) ++after_;
+      return removed_.MapBefore(position, after_);
+    }
+
+   private:
+    const Removed& removed_;
+    std::size_t after_ = 0;  // the first removal that ends after the last place
+  };
+
+  // Where `position` lands, the removal at `after` the first that ends
+  // after it.
+  std::int64_t MapBefore(std::int64_t position, std::size_t after) const {
+    std::int64_t removed = after == 0 ? 0 : ranges_[after - 1].second;
+    if (after < ranges_.size()) {
+      const std::int64_t begin = ranges_[after].first - (ranges_[after].second - removed);
       removed += std::max<std::int64_t>(0, position - begin);
     }
     return position - removed;
   }
 
-  void MapAll(std::vector<std::pair<std::int64_t, std::int64_t>>& places) const {
-    for (auto& [begin, end] : places) {
-      begin = Map(begin);
-      end = Map(end);
-    }
-  }
-
- private:
   std::span<std::pair<std::int64_t, std::int64_t>> ranges_;
 };
 
@@ -121,12 +156,9 @@ inline void RemoveListedAndFollow(WorkingState& state, Outline& outline,
                                   const std::vector<bool>* with_previous = nullptr) {
   const std::size_t count = RemoveRanges(state, listed, with_previous);
   const Removed removed(std::span<std::pair<std::int64_t, std::int64_t>>(listed).first(count));
-  for (Span& span : outline.spans) {
-    span.begin = removed.Map(span.begin);
-    span.end = removed.Map(span.end);
-  }
-  for (auto* places :
-       {&outline.text_runs, &outline.attribute_tags, &outline.optional_end_tags, &outline.tidy}) {
+  removed.MapAll(outline.spans);
+  for (auto* places : {&outline.text_ampersands, &outline.attribute_tags,
+                       &outline.optional_end_tags, &outline.tidy}) {
     if (places != &listed) removed.MapAll(*places);
   }
   listed.clear();

@@ -13,20 +13,27 @@ namespace {
 
 using enum TagName;
 
-template <std::size_t N>
-bool In(TagName id, const std::array<TagName, N>& names) {
-  return std::find(names.begin(), names.end(), id) != names.end();
-}
+// A set of tag names, looked up by index: these run for every tag.
+class TagSet {
+ public:
+  template <typename... Names>
+  constexpr explicit TagSet(Names... names) {
+    (void(members_[static_cast<std::size_t>(names)] = true), ...);
+  }
+  constexpr bool Has(TagName id) const { return members_[static_cast<std::size_t>(id)]; }
+
+ private:
+  std::array<bool, static_cast<std::size_t>(TagName::kCount)> members_{};
+};
 
 // The tags of phrasing elements that are not special (13.2.4.1), so that a
 // start tag that closes li, dt, dd or p passes through them, and that no
 // end tag of theirs closes one of those: convention 2. <img> and <br> are
 // special but void: nothing stays open.
 bool IsPlainPhrasing(TagName id, std::string_view name, bool start) {
-  static constexpr std::array kPhrasing = {kA,   kB,   kBig,   kCode, kEm,     kFont,
-                                           kI,   kS,   kSmall, kSpan, kStrike, kStrong,
-                                           kSub, kSup, kTt,    kU,    kVar};
-  if (In(id, kPhrasing)) return true;
+  static constexpr TagSet kPhrasing(kA, kB, kBig, kCode, kEm, kFont, kI, kS, kSmall, kSpan, kStrike,
+                                    kStrong, kSub, kSup, kTt, kU, kVar);
+  if (kPhrasing.Has(id)) return true;
   if (id == kImg || id == kBr) return start;
   if (id != kOther) return false;
   static constexpr std::array<std::string_view, 13> kOthers = {
@@ -42,23 +49,21 @@ bool IsPlainPhrasing(TagName id, std::string_view name, bool start) {
 // among those the standard lets follow a p whose end tag is left out; but
 // <form> (ignored where a form is open) and <table> (not in quirks mode).
 bool ClosesParagraph(TagName id, std::string_view name) {
-  static constexpr std::array kClosing = {
-      kAddress,  kArticle,    kAside,  kBlockquote, kDetails, kDiv,     kDl,
-      kFieldset, kFigcaption, kFigure, kFooter,     kH1,      kH2,      kH3,
-      kH4,       kH5,         kH6,     kHeader,     kHgroup,  kHr,      kMain,
-      kMenu,     kNav,        kOl,     kP,          kPre,     kSection, kUl};
-  return In(id, kClosing) || (id == kOther && SameName(name, "dialog"));
+  static constexpr TagSet kClosing(kAddress, kArticle, kAside, kBlockquote, kDetails, kDiv, kDl,
+                                   kFieldset, kFigcaption, kFigure, kFooter, kH1, kH2, kH3, kH4,
+                                   kH5, kH6, kHeader, kHgroup, kHr, kMain, kMenu, kNav, kOl, kP,
+                                   kPre, kSection, kUl);
+  return kClosing.Has(id) || (id == kOther && SameName(name, "dialog"));
 }
 
 // The end tags that pop through an open p once they close their element:
 // "generate implied end tags" and pop to it.
 bool PopsThroughParagraph(TagName id) {
-  static constexpr std::array kPopping = {
-      kAddress, kArticle,  kAside,      kBlockquote, kCenter, kDetails, kDir,     kDiv,
-      kDl,      kFieldset, kFigcaption, kFigure,     kFooter, kHeader,  kHgroup,  kListing,
-      kMain,    kMenu,     kNav,        kOl,         kPre,    kSection, kSummary, kUl,
-      kLi,      kDd,       kDt,         kTd,         kTh};
-  return In(id, kPopping);
+  static constexpr TagSet kPopping(kAddress, kArticle, kAside, kBlockquote, kCenter, kDetails, kDir,
+                                   kDiv, kDl, kFieldset, kFigcaption, kFigure, kFooter, kHeader,
+                                   kHgroup, kListing, kMain, kMenu, kNav, kOl, kPre, kSection,
+                                   kSummary, kUl, kLi, kDd, kDt, kTd, kTh);
+  return kPopping.Has(id);
 }
 
 // Reads a quoted identifier of a doctype at `pos`; false where there is
@@ -167,7 +172,7 @@ void OptionalTags::StartTag(std::size_t at, TagName id, std::string_view name, b
   if (id == kLi || id == kDt || id == kDd || id == kP || id == kOption) {
     window_ = id;
     window_simple_ = id == kOption || !in_select;
-  } else if (window_ == kOption || !IsPlainPhrasing(id, name, true)) {
+  } else if (window_simple_ && (window_ == kOption || !IsPlainPhrasing(id, name, true))) {
     window_simple_ = false;
   }
 }
@@ -193,7 +198,9 @@ void OptionalTags::EndTag(std::size_t at, std::size_t end, TagName id, std::stri
   } else if ((id == kTd || id == kTh || id == kTr) && !in_select && ascii) {
     pending_ = {at, end, id, true};
   }
-  if (window_ == kOption || !IsPlainPhrasing(id, name, false)) window_simple_ = false;
+  if (window_simple_ && (window_ == kOption || !IsPlainPhrasing(id, name, false))) {
+    window_simple_ = false;
+  }
 }
 
 bool OptionalTags::Ascii(std::size_t at, std::size_t end) const {

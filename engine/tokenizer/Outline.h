@@ -165,13 +165,13 @@ struct Outline {
   // can the centred paragraph calls find a tag to convert, since no pass
   // adds a letter.
   bool aligned_paragraphs = false;
-  // Only when asked for (the extras): the runs of text that the tokenizer
-  // reads in its data state, where a character reference is decoded and a
-  // "<" may begin a tag: between tags, comments and the like, in HTML, SVG
-  // and MathML, not inside an element whose content is text (script,
-  // style, title, textarea, ...). As [begin, end), in order; a "<" that is
-  // text is part of its run.
-  std::vector<std::pair<std::int64_t, std::int64_t>> text_runs;
+  // Only when asked for (the extras): the "&" bytes of the text that the
+  // tokenizer reads in its data state, where a character reference is
+  // decoded: between tags, comments and the like, in HTML, SVG and MathML,
+  // not inside an element whose content is text (script, style, title,
+  // textarea, ...). Each as [at, at + 1), in order. Such text ends where a
+  // tag (or a comment, ...) begins, at a "<", which no reference holds.
+  std::vector<std::pair<std::int64_t, std::int64_t>> text_ampersands;
   // Only when asked for, too: the HTML start tags of script, style, link,
   // form and meta, whole, as [begin, end) in order: the tags whose
   // attributes the extras may rewrite.
@@ -189,7 +189,7 @@ struct Outline {
 };
 
 // Tokenizes `text` and lists its spans, with room for the cursors of every
-// pass; `for_extras`, also Outline::text_runs, attribute_tags,
+// pass; `for_extras`, also Outline::text_ampersands, attribute_tags,
 // optional_end_tags and tidy.
 // Throws std::bad_alloc.
 Outline BuildOutline(std::string_view text, bool for_extras = false);

@@ -36,6 +36,7 @@
 
 #include "Attributes.h"
 #include "ByteClasses.h"
+#include "ByteScan.h"
 
 namespace velmar {
 
@@ -58,6 +59,52 @@ inline bool NextNameBeginsWithEquals(std::string_view text, std::size_t pos, std
   return pos < end && text[pos] == '=';
 }
 
+// Whether the tag [at, end) of `text` surely holds nothing that TidyTag
+// removes: no quote, no separator (whitespace or "/") before another, an
+// "=" or the ">", and no whitespace after an "=". Most tags, once the
+// seven options have been over them, are such; this look at their bytes,
+// sixteen at a time where SSE2 is there, costs far less than reading
+// their attributes.
+inline bool NothingToTidy(std::string_view text, std::size_t at, std::size_t end) {
+  std::size_t k = at + 1;
+#ifdef VELMAR_HAVE_SSE2
+  // Byte k and the byte after it, for k in [at + 1, end): the byte after the
+  // ">" is read but matters to no rule, since ">" is no separator.
+  while (k < end && k + 17 <= text.size()) {
+    const auto is = [](__m128i chunk, char c) { return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)); };
+    const auto whitespace = [&](__m128i chunk) {
+      return _mm_or_si128(_mm_or_si128(_mm_or_si128(is(chunk, '\t'), is(chunk, '\n')),
+                                       _mm_or_si128(is(chunk, '\f'), is(chunk, '\r'))),
+                          is(chunk, ' '));
+    };
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + k));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + k + 1));
+    const __m128i next_blank = whitespace(next);
+    const __m128i separator = _mm_or_si128(whitespace(here), is(here, '/'));
+    const __m128i next_no_separator = _mm_or_si128(_mm_or_si128(next_blank, is(next, '/')),
+                                                   _mm_or_si128(is(next, '='), is(next, '>')));
+    const __m128i bad = _mm_or_si128(_mm_or_si128(is(here, '"'), is(here, '\'')),
+                                     _mm_or_si128(_mm_and_si128(separator, next_no_separator),
+                                                  _mm_and_si128(is(here, '='), next_blank)));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(bad));
+    const unsigned in_tag = end - k >= 16 ? 0xFFFFu : (1u << (end - k)) - 1;
+    if ((mask & in_tag) != 0) return false;
+    k += 16;
+  }
+#endif
+  const auto separator = [](char c) { return IsHtmlWhitespace(c) || c == '/'; };
+  for (; k < end; ++k) {
+    const char c = text[k];
+    if (c == '"' || c == '\'') return false;
+    if (k + 1 < end) {
+      const char next = text[k + 1];
+      if (separator(c) && (separator(next) || next == '=' || next == '>')) return false;
+      if (c == '=' && IsHtmlWhitespace(next)) return false;
+    }
+  }
+  return true;
+}
+
 // Appends to `out`, in order, the ranges [begin, end) of the tag [at, end)
 // of `text` that Tidy removes, and to `with_previous` whether each goes
 // only with the one before it (a value's closing quote with its opening
@@ -66,6 +113,7 @@ inline bool NextNameBeginsWithEquals(std::string_view text, std::size_t pos, std
 inline void TidyTag(std::string_view text, std::size_t at, std::size_t end, bool keeps_slash,
                     std::vector<std::pair<std::int64_t, std::int64_t>>& out,
                     std::vector<bool>& with_previous) {
+  if (NothingToTidy(text, at, end)) return;
   const auto remove = [&](std::size_t begin, std::size_t stop, bool linked = false) {
     if (begin < stop) {
       out.emplace_back(static_cast<std::int64_t>(begin), static_cast<std::int64_t>(stop));

@@ -520,11 +520,10 @@ class OutlineBuilder {
   void Text(std::string_view text) {
     if (for_extras_) {
       const auto begin = static_cast<std::int64_t>(text.data() - text_.data());
-      std::vector<std::pair<std::int64_t, std::int64_t>>& runs = outline_.text_runs;
-      if (!runs.empty() && runs.back().second == begin) {
-        runs.back().second += static_cast<std::int64_t>(text.size());
-      } else {
-        runs.emplace_back(begin, begin + static_cast<std::int64_t>(text.size()));
+      for (std::size_t k = FindFirstOf(text.data(), 0, text.size(), ByteSet::Of('&'));
+           k < text.size(); k = FindFirstOf(text.data(), k + 1, text.size(), ByteSet::Of('&'))) {
+        const std::int64_t at = begin + static_cast<std::int64_t>(k);
+        outline_.text_ampersands.emplace_back(at, at + 1);
       }
       const bool words =
           std::any_of(text.begin(), text.end(), [](char c) { return !IsHtmlWhitespace(c); });
@@ -560,12 +559,10 @@ class OutlineBuilder {
   // may go is judged by them: a CR before it, an LF after it, a byte above
   // 127 among the two before it).
   void TidyText(std::int64_t begin, std::string_view text) {
-    for (std::size_t k = 0; k < text.size();) {
-      if (!IsHtmlWhitespace(text[k])) {
-        ++k;
-        continue;
-      }
-      std::size_t run_end = k + 1;
+    // A run of one byte keeps it: only pairs start a run that loses bytes.
+    for (std::size_t k = FindWhitespacePair(text.data(), 0, text.size()); k < text.size();
+         k = FindWhitespacePair(text.data(), k, text.size())) {
+      std::size_t run_end = k + 2;
       while (run_end < text.size() && IsHtmlWhitespace(text[run_end])) ++run_end;
       const std::size_t keep_to =
           run_end == text.size() ? run_end - std::min<std::size_t>(2, run_end - k) : run_end;

@@ -761,55 +761,52 @@ void DecodeReferences(std::string& text) {
     char c;
   };
   std::vector<Decoded> found;
-  for (const auto& [begin, end] : BuildOutline(text, true).text_runs) {
-    const std::string run =
-        text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
-    for (std::size_t k = 0; k < run.size(); ++k) {
-      if (run[k] != '&') continue;
-      char c = 0;
-      std::size_t length = 0;
-      for (const auto& [name, character] :
-           std::vector<std::pair<std::string, char>>{{"&amp;", '&'},
-                                                     {"&AMP;", '&'},
-                                                     {"&lt;", '<'},
-                                                     {"&LT;", '<'},
-                                                     {"&gt;", '>'},
-                                                     {"&GT;", '>'},
-                                                     {"&quot;", '"'},
-                                                     {"&QUOT;", '"'},
-                                                     {"&apos;", '\''}}) {
-        if (run.compare(k, name.size(), name) == 0) {
-          c = character;
-          length = name.size();
-        }
+  for (const auto& ampersand : BuildOutline(text, true).text_ampersands) {
+    // The text it is in runs to the next tag.
+    const auto at = static_cast<std::size_t>(ampersand.first);
+    const std::string run = text.substr(at, text.find('<', at) - at);
+    char c = 0;
+    std::size_t length = 0;
+    for (const auto& [name, character] :
+         std::vector<std::pair<std::string, char>>{{"&amp;", '&'},
+                                                   {"&AMP;", '&'},
+                                                   {"&lt;", '<'},
+                                                   {"&LT;", '<'},
+                                                   {"&gt;", '>'},
+                                                   {"&GT;", '>'},
+                                                   {"&quot;", '"'},
+                                                   {"&QUOT;", '"'},
+                                                   {"&apos;", '\''}}) {
+      if (run.starts_with(name)) {
+        c = character;
+        length = name.size();
       }
-      const std::size_t semicolon = run.find(';', k);
-      if (c == 0 && k + 2 < run.size() && run[k + 1] == '#' && semicolon != std::string::npos) {
-        const bool hex = run[k + 2] == 'x' || run[k + 2] == 'X';
-        const std::string digits = run.substr(k + (hex ? 3 : 2), semicolon - k - (hex ? 3 : 2));
-        const bool valid = !digits.empty() && digits.size() <= 8 &&
-                           digits.find_first_not_of(hex ? "0123456789abcdefABCDEF"
-                                                        : "0123456789") == std::string::npos;
-        if (valid) {
-          const unsigned long value = std::stoul(digits, nullptr, hex ? 16 : 10);
-          if (value == 34 || value == 38 || value == 39 || value == 60 || value == 62) {
-            c = static_cast<char>(value);
-            length = semicolon - k + 1;
-          }
-        }
-      }
-      if (c == 0) continue;
-      const std::size_t after = static_cast<std::size_t>(begin) + k + length;
-      if (after < text.size()) {
-        const char next = text[after];
-        const bool letter = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
-        const bool digit = next >= '0' && next <= '9';
-        if (c == '&' && (letter || digit || next == '#')) continue;
-        if (c == '<' && (letter || next == '/' || next == '!' || next == '?')) continue;
-      }
-      found.push_back({static_cast<std::size_t>(begin) + k, length, c});
-      k += length - 1;
     }
+    const std::size_t semicolon = run.find(';');
+    if (c == 0 && run.size() > 2 && run[1] == '#' && semicolon != std::string::npos) {
+      const bool hex = run[2] == 'x' || run[2] == 'X';
+      const std::string digits = run.substr(hex ? 3 : 2, semicolon - (hex ? 3 : 2));
+      const bool valid = !digits.empty() && digits.size() <= 8 &&
+                         digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") ==
+                             std::string::npos;
+      if (valid) {
+        const unsigned long value = std::stoul(digits, nullptr, hex ? 16 : 10);
+        if (value == 34 || value == 38 || value == 39 || value == 60 || value == 62) {
+          c = static_cast<char>(value);
+          length = semicolon + 1;
+        }
+      }
+    }
+    if (c == 0) continue;
+    const std::size_t after = at + length;
+    if (after < text.size()) {
+      const char next = text[after];
+      const bool letter = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
+      const bool digit = next >= '0' && next <= '9';
+      if (c == '&' && (letter || digit || next == '#')) continue;
+      if (c == '<' && (letter || next == '/' || next == '!' || next == '?')) continue;
+    }
+    found.push_back({at, length, c});
   }
   const auto decode_from = [&](std::size_t first) {
     std::string result = text;
