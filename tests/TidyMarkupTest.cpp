@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "ByteScan.h"
+#include "TagTidying.h"
 #include "TestSupport.h"
 
 namespace velmar::testing {
@@ -69,6 +75,46 @@ TEST(TidyMarkupTest, WhatStays) {
       stays("a tag the text ends in, on a \">\"", "<a  b=\"c  >"),
   };
   ExpectCompressCases(cases);
+}
+
+// The quick looks of the tokenizer (sixteen bytes at a time where the text
+// goes on far enough, byte by byte near its end) against what they stand
+// in for: a tag they pass over has nothing for the full reading of its
+// attributes to remove, and a text they find no whitespace pair in has
+// none.
+TEST(TidyMarkupTest, QuickLooksMissNothing) {
+  std::mt19937 random(20261213);
+  const std::string alphabet = "ab= \t\n/\"'>x";
+  const std::string padding(32, 'z');
+  for (int round = 0; round < 20000; ++round) {
+    std::string body;
+    const std::size_t size = random() % 40;
+    for (std::size_t k = 0; k < size; ++k) body += alphabet[random() % alphabet.size()];
+    // A tag as the tokenizer hands it over: "<" and a name, to a ">".
+    const std::string tag = "<a" + body.substr(0, body.find('>')) + ">";
+    for (const std::string& text : {tag, tag + padding}) {
+      std::vector<std::pair<std::int64_t, std::int64_t>> removed;
+      std::vector<bool> with_previous;
+      TidyTag(text, 0, tag.size(), true, removed, with_previous);
+      TidyTag(text, 0, tag.size(), false, removed, with_previous);
+      if (NothingToTidy(text, 0, tag.size())) {
+        EXPECT_TRUE(removed.empty()) << "tag: " << tag;
+      }
+    }
+    for (const std::string& text : {body, body + padding, padding + body}) {
+      bool pair = false;
+      for (std::size_t k = 0; k + 1 < text.size(); ++k) {
+        if (IsHtmlWhitespace(text[k]) && IsHtmlWhitespace(text[k + 1])) {
+          EXPECT_EQ(FindWhitespacePair(text.data(), 0, text.size()), k) << "text: " << text;
+          pair = true;
+          break;
+        }
+      }
+      if (!pair) {
+        EXPECT_EQ(FindWhitespacePair(text.data(), 0, text.size()), text.size());
+      }
+    }
+  }
 }
 
 }  // namespace

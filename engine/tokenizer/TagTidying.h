@@ -113,7 +113,6 @@ inline bool NothingToTidy(std::string_view text, std::size_t at, std::size_t end
 inline void TidyTag(std::string_view text, std::size_t at, std::size_t end, bool keeps_slash,
                     std::vector<std::pair<std::int64_t, std::int64_t>>& out,
                     std::vector<bool>& with_previous) {
-  if (NothingToTidy(text, at, end)) return;
   const auto remove = [&](std::size_t begin, std::size_t stop, bool linked = false) {
     if (begin < stop) {
       out.emplace_back(static_cast<std::int64_t>(begin), static_cast<std::int64_t>(stop));

@@ -479,7 +479,7 @@ class OutlineBuilder {
     // of them, not the tag's own "<": no edge can be told there.
     const unsigned char own = false_tag_starts_.empty() ? 0 : Span::kJoinsAfter;
     sides |= own;
-    if (for_extras_ && tag_closed_) {
+    if (for_extras_ && tag_closed_ && !NothingToTidy(text_, at, end)) {
       const bool start = text_[at + 1] != '/';
       TidyTag(text_, at, end, start && slash_counts_, outline_.tidy, outline_.tidy_with_previous);
     }
@@ -961,8 +961,17 @@ class OutlineBuilder {
   static constexpr std::array<TagName, 6> kPairNames = {
       TagName::kB, TagName::kStrong, TagName::kI, TagName::kEm, TagName::kS, TagName::kStrike};
   static int FormattingIndex(TagName name) {
-    const auto found = std::find(kPairNames.begin(), kPairNames.end(), name);
-    return found == kPairNames.end() ? -1 : static_cast<int>(found - kPairNames.begin());
+    // Looked up for every tag: a table by name.
+    static constexpr std::array<signed char, static_cast<std::size_t>(TagName::kCount)> kIndex =
+        [] {
+          std::array<signed char, static_cast<std::size_t>(TagName::kCount)> index{};
+          index.fill(-1);
+          for (std::size_t k = 0; k < kPairNames.size(); ++k) {
+            index[static_cast<std::size_t>(kPairNames[k])] = static_cast<signed char>(k);
+          }
+          return index;
+        }();
+    return kIndex[static_cast<std::size_t>(name)];
   }
 
   // A start tag of a pair's name. A browser keeps at most three like
