@@ -154,6 +154,10 @@ TEST(VerifyTest, ExtrasChangeOnlyWhatTheyMayWhenAllowed) {
        "<meta charset=latin1>", false},
       {"meta, a third attribute", "<meta id=m http-equiv=Content-Type content=\"charset=utf-8\">",
        "<meta charset=utf-8>", false},
+      // A second attribute of a name is dropped by the tokenizer, whether
+      // it has a value or not: the attribute after it keeps its own name.
+      {"a default after a second attribute of a name", "<link x=) x type=\"text/css\">",
+       "<link x=) x>", true},
   };
   ExpectAllowed(cases, Allowances{.defaults_go = true, .meta_charset_short = true});
 }

@@ -71,8 +71,13 @@ class ParseArena {
     options.allocator = &ParseArena::Allocate;
     options.deallocator = &ParseArena::Deallocate;
     options.userdata = this;
-    options.max_errors = 0;  // the parse errors are not looked at
-    options.tab_stop = 1;    // columns in bytes
+    // The parse errors are not looked at, but Gumbo 0.10.1 must record
+    // them: once it stops, it no longer clears the name of an attribute
+    // it drops as a second of its name, and joins that name to the next
+    // attribute's (<a x=1 x y=2> would read as x=1 and xy=2). They count
+    // against the memory budget like the tree.
+    options.max_errors = -1;
+    options.tab_stop = 1;  // columns in bytes
     if (setjmp(escape_) != 0) return nullptr;
     return gumbo_parse_with_options(&options, text.data(), text.size());
   }
