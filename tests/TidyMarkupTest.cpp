@@ -80,18 +80,18 @@ TEST(TidyMarkupTest, WhatStays) {
 // The quick looks of the tokenizer (sixteen bytes at a time where the text
 // goes on far enough, byte by byte near its end) against what they stand
 // in for: a tag they pass over has nothing for the full reading of its
-// attributes to remove, and a text they find no whitespace pair in has
-// none.
+// attributes to remove, and the first "&" or whitespace pair they find in
+// a text is the first there is.
 TEST(TidyMarkupTest, QuickLooksMissNothing) {
   std::mt19937 random(20261213);
-  const std::string alphabet = "ab= \t\n/\"'>x";
+  const std::string alphabet = "ab= \t\n/\"'>&x";
   const std::string padding(32, 'z');
   for (int round = 0; round < 20000; ++round) {
     std::string body;
     const std::size_t size = random() % 40;
     for (std::size_t k = 0; k < size; ++k) body += alphabet[random() % alphabet.size()];
-    // A tag as the tokenizer hands it over: "<" and a name, to a ">".
-    const std::string tag = "<a" + body.substr(0, body.find('>')) + ">";
+    // A tag as the tokenizer hands it over: "<" or "</" and a name, to a ">".
+    const std::string tag = (round % 3 == 0 ? "</a" : "<a") + body.substr(0, body.find('>')) + ">";
     for (const std::string& text : {tag, tag + padding}) {
       std::vector<std::pair<std::int64_t, std::int64_t>> removed;
       std::vector<bool> with_previous;
@@ -102,17 +102,19 @@ TEST(TidyMarkupTest, QuickLooksMissNothing) {
       }
     }
     for (const std::string& text : {body, body + padding, padding + body}) {
-      bool pair = false;
-      for (std::size_t k = 0; k + 1 < text.size(); ++k) {
-        if (IsHtmlWhitespace(text[k]) && IsHtmlWhitespace(text[k + 1])) {
-          EXPECT_EQ(FindWhitespacePair(text.data(), 0, text.size()), k) << "text: " << text;
-          pair = true;
-          break;
+      std::size_t first = text.size();
+      for (std::size_t k = 0; k < text.size() && first == text.size(); ++k) {
+        if (text[k] == '&' ||
+            (k + 1 < text.size() && IsHtmlWhitespace(text[k]) && IsHtmlWhitespace(text[k + 1]))) {
+          first = k;
         }
       }
-      if (!pair) {
-        EXPECT_EQ(FindWhitespacePair(text.data(), 0, text.size()), text.size());
-      }
+      EXPECT_EQ(FindByteOrWhitespacePair(text.data(), 0, text.size(), text.size(), '&'), first)
+          << "text: " << text;
+      // The bytes after the text may be read, but are not looked at.
+      const std::string longer = text + "  &" + padding;
+      EXPECT_EQ(FindByteOrWhitespacePair(longer.data(), 0, text.size(), longer.size(), '&'), first)
+          << "text: " << text;
     }
   }
 }

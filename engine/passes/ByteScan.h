@@ -148,10 +148,14 @@ inline std::size_t FindPairOf(const char* data, std::size_t from, std::size_t en
   return end;
 }
 
-// The first position p in [from, end) where two HTML whitespace bytes (tab,
-// LF, FF, CR, blank) follow each other; or `end`. Runs of whitespace are
-// rare in text the other passes have been over, and single blanks common.
-inline std::size_t FindWhitespacePair(const char* data, std::size_t from, std::size_t end) {
+// The first position p in [from, end) whose byte is `c`, or where two HTML
+// whitespace bytes (tab, LF, FF, CR, blank) follow each other in [from,
+// end); or `end`. Runs of whitespace are rare in text the other passes have
+// been over, and single blanks common. The bytes up to `readable` (at
+// least `end`) may be read, so that short texts between tags are looked at
+// sixteen bytes at a time too.
+inline std::size_t FindByteOrWhitespacePair(const char* data, std::size_t from, std::size_t end,
+                                            [[maybe_unused]] std::size_t readable, char c) {
   std::size_t pos = from;
 #ifdef VELMAR_HAVE_SSE2
   const auto whitespace = [](__m128i chunk) {
@@ -162,17 +166,26 @@ inline std::size_t FindWhitespacePair(const char* data, std::size_t from, std::s
                                       _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r')));
     return _mm_or_si128(_mm_or_si128(low, high), _mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')));
   };
-  while (pos + 17 <= end) {
+  const __m128i vc = _mm_set1_epi8(c);
+  const auto below = [](std::size_t bits) { return bits >= 16 ? 0xFFFFu : (1u << bits) - 1; };
+  while (pos < end && pos + 17 <= readable) {
     const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos + 1));
-    const unsigned mask =
+    const auto bytes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, vc)));
+    const auto pairs =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(whitespace(here), whitespace(next))));
+    // A pair needs both its bytes before `end`.
+    const unsigned mask = (bytes & below(end - pos)) | (pairs & below(end - pos - 1));
     if (mask != 0) return pos + static_cast<std::size_t>(__builtin_ctz(mask));
     pos += 16;
   }
+  if (pos >= end) return end;
 #endif
-  for (; pos + 1 < end; ++pos) {
-    if (IsHtmlWhitespace(data[pos]) && IsHtmlWhitespace(data[pos + 1])) return pos;
+  for (; pos < end; ++pos) {
+    if (data[pos] == c) return pos;
+    if (pos + 1 < end && IsHtmlWhitespace(data[pos]) && IsHtmlWhitespace(data[pos + 1])) {
+      return pos;
+    }
   }
   return end;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "ByteClasses.h"
+#include "ByteScan.h"
 #include "PageEncoding.h"
 
 namespace velmar {
@@ -27,6 +28,14 @@ inline bool PrescanReadsOtherwise(std::string_view before, std::string_view head
          (BeginsWithByteOrderMark(head_after) && !BeginsWithByteOrderMark(before));
 }
 
+// The next "<m" or "<M" in `text` from `from` on, where a "<meta" may
+// begin; text.size() when there is none. Every page is searched so, once
+// per extra: sixteen bytes at a time, not tag by tag.
+inline std::size_t NextMetaStart(std::string_view text, std::size_t from) {
+  if (from >= text.size()) return text.size();
+  return FindFoldedPair(text.data(), from, text.size(), '<', ByteSet::Of('m'));
+}
+
 // Where the first <meta> that names a charset and does not lie wholly in
 // the first kPrescanBytes of `text` begins; npos when there is none. A
 // browser's own reader of <meta> may look past a <title> or stop where the
@@ -36,9 +45,9 @@ inline bool PrescanReadsOtherwise(std::string_view before, std::string_view head
 // another's tag ends where that one does, and holds no "charset" that one
 // does not.
 inline std::size_t FirstMetaBeyondPrescan(std::string_view text) {
-  for (std::size_t at = text.find('<'); at != std::string_view::npos;) {
+  for (std::size_t at = NextMetaStart(text, 0); at < text.size();) {
     if (!MatchesAt(text, at + 1, "meta")) {
-      at = text.find('<', at + 1);
+      at = NextMetaStart(text, at + 1);
       continue;
     }
     const std::size_t close = text.find('>', at);
@@ -48,7 +57,7 @@ inline std::size_t FirstMetaBeyondPrescan(std::string_view text) {
         if (MatchesAt(text, k, "charset")) return at;
       }
     }
-    at = text.find('<', end);
+    at = NextMetaStart(text, end);
   }
   return std::string_view::npos;
 }
@@ -58,7 +67,8 @@ inline std::size_t FirstMetaBeyondPrescan(std::string_view text) {
 // 1,024 bytes, or one the prescan reads as part of a comment that a pass
 // removes, "<!--x--!>" being no comment's end to it).
 inline bool HasMeta(std::string_view text) {
-  for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+  for (std::size_t at = NextMetaStart(text, 0); at < text.size();
+       at = NextMetaStart(text, at + 1)) {
     if (MatchesAt(text, at + 1, "meta")) return true;
   }
   return false;

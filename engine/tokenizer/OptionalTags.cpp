@@ -185,17 +185,18 @@ void OptionalTags::EndTag(std::size_t at, std::size_t end, TagName id, std::stri
     if (goes) out_.emplace_back(pending_.begin, pending_.end);
   }
   pending_.valid = false;
-  const bool ascii = Ascii(at, end);
-  if ((id == kBody || id == kHtml) && !in_select && in_body && ascii) {
+  if ((id == kBody || id == kHtml) && !in_select && in_body && Ascii(at, end)) {
     closing_.emplace_back(at, end);
   } else {
     closing_.clear();
   }
   if (id == window_ && window_ != kOther) {
-    if (window_simple_ && (id == kOption || !in_select) && ascii) pending_ = {at, end, id, true};
+    if (window_simple_ && (id == kOption || !in_select) && Ascii(at, end)) {
+      pending_ = {at, end, id, true};
+    }
     window_ = kOther;
     window_simple_ = false;
-  } else if ((id == kTd || id == kTh || id == kTr) && !in_select && ascii) {
+  } else if ((id == kTd || id == kTh || id == kTr) && !in_select && Ascii(at, end)) {
     pending_ = {at, end, id, true};
   }
   if (window_simple_ && (window_ == kOption || !IsPlainPhrasing(id, name, false))) {

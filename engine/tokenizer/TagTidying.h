@@ -66,7 +66,17 @@ inline bool NextNameBeginsWithEquals(std::string_view text, std::size_t pos, std
 // sixteen at a time where SSE2 is there, costs far less than reading
 // their attributes.
 inline bool NothingToTidy(std::string_view text, std::size_t at, std::size_t end) {
-  std::size_t k = at + 1;
+  // Most tags are a name alone ("<p>", "</li>"), whose bytes are read first.
+  static constexpr std::array<unsigned char, 256> kInName =
+      MakeByteTable([](unsigned char c) -> unsigned char {
+        return !(c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ' || c == '/' ||
+                 c == '=' || c == '>' || c == '"' || c == '\'');
+      });
+  const std::size_t name = at + 1 < end && text[at + 1] == '/' ? at + 2 : at + 1;
+  std::size_t k = name;
+  while (k < end && kInName[static_cast<unsigned char>(text[k])] != 0) ++k;
+  if (k > name && k + 1 == end && text[k] == '>') return true;
+  k = at + 1;
 #ifdef VELMAR_HAVE_SSE2
   // Byte k and the byte after it, for k in [at + 1, end): the byte after the
   // ">" is read but matters to no rule, since ">" is no separator.

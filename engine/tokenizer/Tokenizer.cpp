@@ -479,12 +479,13 @@ class OutlineBuilder {
     // of them, not the tag's own "<": no edge can be told there.
     const unsigned char own = false_tag_starts_.empty() ? 0 : Span::kJoinsAfter;
     sides |= own;
-    if (for_extras_ && tag_closed_ && !NothingToTidy(text_, at, end)) {
+    if (for_extras_ && tag_closed_ && !name_alone_ && !NothingToTidy(text_, at, end)) {
       const bool start = text_[at + 1] != '/';
       TidyTag(text_, at, end, start && slash_counts_, outline_.tidy, outline_.tidy_with_previous);
     }
     slash_counts_ = false;
     tag_closed_ = false;
+    name_alone_ = false;
     if (sides != 0 && !table && edges_.DeferTag(at, end, sides, own)) {
       // Most tags in tables: their sides join only if the table moves
       // something out, known once it closes.
@@ -520,14 +521,9 @@ class OutlineBuilder {
   void Text(std::string_view text) {
     if (for_extras_) {
       const auto begin = static_cast<std::int64_t>(text.data() - text_.data());
-      for (std::size_t k = FindFirstOf(text.data(), 0, text.size(), ByteSet::Of('&'));
-           k < text.size(); k = FindFirstOf(text.data(), k + 1, text.size(), ByteSet::Of('&'))) {
-        const std::int64_t at = begin + static_cast<std::int64_t>(k);
-        outline_.text_ampersands.emplace_back(at, at + 1);
-      }
+      ListForExtras(begin, text);
       const bool words =
           std::any_of(text.begin(), text.end(), [](char c) { return !IsHtmlWhitespace(c); });
-      if (foreign_.empty() && !WhitespaceShows()) TidyText(begin, text);
       if (foreign_.empty()) {
         optional_.Text(words, active_.Waiting());
       } else {
@@ -553,20 +549,31 @@ class OutlineBuilder {
     });
   }
 
-  // For the Tidy extra: a run of whitespace in the text at `begin` keeps its
-  // first byte, and, at the text's end, its last two: the bytes that a
-  // comment or a tag either side meets stay as they are (whether a comment
-  // may go is judged by them: a CR before it, an LF after it, a byte above
-  // 127 among the two before it).
-  void TidyText(std::int64_t begin, std::string_view text) {
-    // A run of one byte keeps it: only pairs start a run that loses bytes.
-    for (std::size_t k = FindWhitespacePair(text.data(), 0, text.size()); k < text.size();
-         k = FindWhitespacePair(text.data(), k, text.size())) {
+  // What the extras list of the text at `begin`, in one look at its bytes:
+  // its "&" bytes (References), and for Tidy, outside pre, listing, SVG
+  // and MathML, its runs of whitespace. Such a run keeps its first byte,
+  // and, at the text's end, its last two: the bytes that a comment or a tag
+  // either side meets stay as they are (whether a comment may go is judged
+  // by them: a CR before it, an LF after it, a byte above 127 among the two
+  // before it).
+  void ListForExtras(std::int64_t begin, std::string_view text) {
+    const bool tidy = foreign_.empty() && !WhitespaceShows();
+    const std::size_t size = text.size();
+    // The page's bytes after the text may be read too.
+    const std::size_t readable = Readable(text);
+    for (std::size_t k = FindByteOrWhitespacePair(text.data(), 0, size, readable, '&'); k < size;
+         k = FindByteOrWhitespacePair(text.data(), k, size, readable, '&')) {
+      if (text[k] == '&') {
+        const std::int64_t at = begin + static_cast<std::int64_t>(k);
+        outline_.text_ampersands.emplace_back(at, at + 1);
+        ++k;
+        continue;
+      }
       std::size_t run_end = k + 2;
-      while (run_end < text.size() && IsHtmlWhitespace(text[run_end])) ++run_end;
+      while (run_end < size && IsHtmlWhitespace(text[run_end])) ++run_end;
       const std::size_t keep_to =
-          run_end == text.size() ? run_end - std::min<std::size_t>(2, run_end - k) : run_end;
-      if (keep_to > k + 1) {
+          run_end == size ? run_end - std::min<std::size_t>(2, run_end - k) : run_end;
+      if (tidy && keep_to > k + 1) {
         outline_.tidy.emplace_back(begin + static_cast<std::int64_t>(k + 1),
                                    begin + static_cast<std::int64_t>(keep_to));
         outline_.tidy_with_previous.push_back(false);
@@ -609,6 +616,7 @@ class OutlineBuilder {
       return text_.size();  // the rest of the text is inside the tag
     }
     const std::string_view name = scanner.name();  // in any letter case
+    name_alone_ = name.data() + name.size() + 1 == text_.data() + end;
     const TagName id = LookUpTagName(name, Readable(name));
     if (id == TagName::kP && !outline_.aligned_paragraphs) {
       const std::string_view tag = text_.substr(at, end - at);
@@ -855,6 +863,7 @@ class OutlineBuilder {
       return RestOfPageWholeFromTag(at, end);
     }
     const std::string_view name = scanner.name();  // in any letter case
+    name_alone_ = name.data() + name.size() + 1 == text_.data() + end;
     const TagName id = LookUpTagName(name, Readable(name));
     bool html = true;                // an HTML element's end tag
     std::size_t island = kNotFound;  // the integration point whose HTML reads it
@@ -1195,6 +1204,7 @@ class OutlineBuilder {
   OptionalTags optional_;
   bool slash_counts_ = false;  // the tag being finished is SVG's or MathML's
   bool tag_closed_ = false;    // and ends with its ">"
+  bool name_alone_ = false;    // and is a name alone ("<p>", "</li>")
   ActiveFormatting active_{edges_};
   bool join_next_ = false;  // whitespace alone since the last tag, where elements waited
   std::vector<Open> open_;
