@@ -81,6 +81,11 @@ void THTMLCompressor::Compress() {
       std::memcpy(original.data(), text.data(), text.size());
     }
     RunPasses(state);
+    // The seven's reading is gone by now: the extras' own takes its room.
+    state.outline = nullptr;
+    if (FTidy || FComments || FReferences || FDefaults || FMetaCharset || FEndTags) {
+      RunExtras(state);
+    }
     const std::string_view result = state.Text();
     if (original.size() > 0 &&
         SniffEncoding(result.substr(0, std::min(result.size(), kPrescanBytes))).found ==
@@ -140,9 +145,6 @@ void THTMLCompressor::RunPasses(WorkingState& state) const {
       state.outline = &outline;
       ConvertCenteredParagraphs(state, "<p align=\"center\">", "<center>", "</p>", "</center>");
     }
-  }
-  if (FTidy || FComments || FReferences || FDefaults || FMetaCharset || FEndTags) {
-    RunExtras(state);
   }
 }
 

@@ -262,9 +262,10 @@ class THTMLCompressor {
  private:
   // Back to state New, options aside.
   void Clear() noexcept;
-  // The passes that the options select, in their fixed order.
+  // The passes that the seven options select, in their fixed order.
   void RunPasses(WorkingState& state) const;
-  // The extras the options select, after the seven.
+  // The extras the options select, after the seven, once their reading
+  // has gone.
   void RunExtras(WorkingState& state) const;
 
   // The document block: FSize bytes after a load, FCompressedSize bytes
