@@ -148,6 +148,18 @@ inline std::size_t FindPairOf(const char* data, std::size_t from, std::size_t en
   return end;
 }
 
+#ifdef VELMAR_HAVE_SSE2
+// The bytes of `chunk` that are HTML whitespace (tab, LF, FF, CR, blank), as
+// 0xFF, the others as 0.
+inline __m128i Whitespace(__m128i chunk) {
+  const __m128i low = _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t')),
+                                   _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')));
+  const __m128i high = _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\f')),
+                                    _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r')));
+  return _mm_or_si128(_mm_or_si128(low, high), _mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')));
+}
+#endif
+
 // The first position p in [from, end) whose byte is `c`, or where two HTML
 // whitespace bytes (tab, LF, FF, CR, blank) follow each other in [from,
 // end); or `end`. Runs of whitespace are rare in text the other passes have
@@ -158,14 +170,6 @@ inline std::size_t FindByteOrWhitespacePair(const char* data, std::size_t from, 
                                             [[maybe_unused]] std::size_t readable, char c) {
   std::size_t pos = from;
 #ifdef VELMAR_HAVE_SSE2
-  const auto whitespace = [](__m128i chunk) {
-    // Tab, LF: 9, 10; FF, CR: 12, 13; the blank: 32.
-    const __m128i low = _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t')),
-                                     _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')));
-    const __m128i high = _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\f')),
-                                      _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r')));
-    return _mm_or_si128(_mm_or_si128(low, high), _mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')));
-  };
   const __m128i vc = _mm_set1_epi8(c);
   const auto below = [](std::size_t bits) { return bits >= 16 ? 0xFFFFu : (1u << bits) - 1; };
   while (pos < end && pos + 17 <= readable) {
@@ -173,7 +177,7 @@ inline std::size_t FindByteOrWhitespacePair(const char* data, std::size_t from, 
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos + 1));
     const auto bytes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, vc)));
     const auto pairs =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(whitespace(here), whitespace(next))));
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(Whitespace(here), Whitespace(next))));
     // A pair needs both its bytes before `end`.
     const unsigned mask = (bytes & below(end - pos)) | (pairs & below(end - pos - 1));
     if (mask != 0) return pos + static_cast<std::size_t>(__builtin_ctz(mask));

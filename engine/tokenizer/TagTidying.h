@@ -64,33 +64,19 @@ inline bool NextNameBeginsWithEquals(std::string_view text, std::size_t pos, std
 // "=" or the ">", and no whitespace after an "=". Most tags, once the
 // seven options have been over them, are such; this look at their bytes,
 // sixteen at a time where SSE2 is there, costs far less than reading
-// their attributes.
+// their attributes. (The tokenizer needs no look at a tag that is a name
+// alone, "<p>": it knows where the name ends.)
 inline bool NothingToTidy(std::string_view text, std::size_t at, std::size_t end) {
-  // Most tags are a name alone ("<p>", "</li>"), whose bytes are read first.
-  static constexpr std::array<unsigned char, 256> kInName =
-      MakeByteTable([](unsigned char c) -> unsigned char {
-        return !(c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ' || c == '/' ||
-                 c == '=' || c == '>' || c == '"' || c == '\'');
-      });
-  const std::size_t name = at + 1 < end && text[at + 1] == '/' ? at + 2 : at + 1;
-  std::size_t k = name;
-  while (k < end && kInName[static_cast<unsigned char>(text[k])] != 0) ++k;
-  if (k > name && k + 1 == end && text[k] == '>') return true;
-  k = at + 1;
+  std::size_t k = at + 1;
 #ifdef VELMAR_HAVE_SSE2
   // Byte k and the byte after it, for k in [at + 1, end): the byte after the
   // ">" is read but matters to no rule, since ">" is no separator.
   while (k < end && k + 17 <= text.size()) {
     const auto is = [](__m128i chunk, char c) { return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)); };
-    const auto whitespace = [&](__m128i chunk) {
-      return _mm_or_si128(_mm_or_si128(_mm_or_si128(is(chunk, '\t'), is(chunk, '\n')),
-                                       _mm_or_si128(is(chunk, '\f'), is(chunk, '\r'))),
-                          is(chunk, ' '));
-    };
     const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + k));
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + k + 1));
-    const __m128i next_blank = whitespace(next);
-    const __m128i separator = _mm_or_si128(whitespace(here), is(here, '/'));
+    const __m128i next_blank = Whitespace(next);
+    const __m128i separator = _mm_or_si128(Whitespace(here), is(here, '/'));
     const __m128i next_no_separator = _mm_or_si128(_mm_or_si128(next_blank, is(next, '/')),
                                                    _mm_or_si128(is(next, '='), is(next, '>')));
     const __m128i bad = _mm_or_si128(_mm_or_si128(is(here, '"'), is(here, '\'')),
